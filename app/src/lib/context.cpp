@@ -1,0 +1,62 @@
+#include "lib/context.hpp"
+
+#include "lib/access.hpp"
+#include "lib/build_config.hpp"
+
+namespace zelt {
+namespace {
+
+constexpr const char* kIdentifier = "com.zelt.desktop";
+constexpr const char* kProductName = "Quillon";
+constexpr const char* kVersion = "0.1.0";
+
+husk::WindowConfig main_window(const husk::Url& home) {
+  husk::WindowConfig window;
+  window.label = "main";
+  window.url = {husk::WebviewUrl::Kind::External, home.to_string()};
+  window.title = "Quillonnet";
+  window.width = 1280;
+  window.height = 800;
+  return window;
+}
+
+void set_bundle(husk::BundleConfig& bundle) {
+  bundle.active = true;
+  bundle.targets = "all";
+  bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                  "icons/icon.icns", "icons/icon.ico"};
+}
+
+husk::Icon window_icon() {
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(window_icon_rgba.data());
+  return {{pixels, window_icon_rgba.size()}, 32, 32};
+}
+
+}  // namespace
+
+std::variant<husk::Manifest, std::string> generate_context() {
+  husk::Manifest m;
+  std::string error;
+  auto home = husk::parse_url(build::home_url, &error);
+  if (!home) return "invalid home page URL \"" + std::string(build::home_url) + "\": " + error;
+  m.config.app.windows.push_back(main_window(*home));
+
+  // Security and application flags keep their defaults: no content security
+  // policy, brownfield pattern, no global bridge object, no tray icon.
+  m.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
+  set_bundle(m.config.bundle);
+  m.config.identity.product_name = kProductName;
+  m.config.identity.version = kVersion;
+  m.config.identity.identifier = kIdentifier;
+
+  auto version = husk::parse_version(kVersion, &error);
+  if (!version) return "invalid version \"" + std::string(kVersion) + "\": " + error;
+  m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
+
+  m.authority = access_authority();
+  m.default_window_icon = window_icon();
+  m.assets = local_bundle();
+  return m;
+}
+
+}  // namespace zelt

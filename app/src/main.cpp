@@ -1,0 +1,6 @@
+#include "lib/run.hpp"
+
+int main() {
+  zelt::run();
+  return 0;
+}

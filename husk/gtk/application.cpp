@@ -1,0 +1,132 @@
+// Builder and App of the GTK backend: building the application, the ready
+// step, the run loop and how the process ends.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "husk/gtk/data_store.hpp"
+#include "husk/gtk/hooks.hpp"
+#include "husk/gtk/window.hpp"
+
+namespace husk {
+
+using detail::AppShared;
+
+struct Builder::Parts {
+  std::vector<Plugin> plugins;
+  CommandHandler handler;
+  SetupHook setup;
+};
+
+Builder::Builder() : parts_(std::make_unique<Parts>()) {}
+Builder::~Builder() = default;
+Builder::Builder(Builder&&) noexcept = default;
+
+Builder& Builder::plugin(Plugin plugin) {
+  parts_->plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  parts_->handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  parts_->setup = std::move(hook);
+  return *this;
+}
+
+std::variant<App, std::string> Builder::build(Manifest manifest) {
+  if (!gtk_init_check()) {
+    const char* display = g_getenv("DISPLAY");
+    return std::string("failed to initialize GTK: cannot open display ") +
+           (display ? display : "(unset)");
+  }
+  auto shared = std::make_shared<AppShared>();
+  shared->manifest = std::move(manifest);
+  shared->handler = std::move(parts_->handler);
+  shared->setup = std::move(parts_->setup);
+  const std::string& id = shared->manifest.config.identity.identifier;
+  if (!g_application_id_is_valid(id.c_str())) return "invalid application identifier " + id;
+  // Uniqueness on the session bus: a second start hands over to the first.
+  shared->gapp = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+
+  std::string error;
+  shared->network_session = detail::create_network_session(id, &error);
+  if (!shared->network_session) return error;
+  detail::register_local_scheme(*shared, webkit_web_context_get_default());
+
+  detail::install_menu_bar(*shared);
+  detail::register_builtin_groups(*shared);
+  for (auto& plugin : parts_->plugins) shared->plugins.push_back(std::move(plugin));
+  App app(shared);
+  for (auto& plugin : shared->plugins)
+    if (plugin.initialise) plugin.initialise(app);
+  return app;
+}
+
+const Manifest& App::manifest() const { return shared_->manifest; }
+
+std::optional<Webview> App::get_webview(std::string_view label) const {
+  auto it = shared_->webviews.find(std::string(label));
+  if (it == shared_->webviews.end()) return std::nullopt;
+  return Webview(it->second);
+}
+
+void App::manage_any(std::type_index type, std::shared_ptr<void> value) {
+  shared_->states.try_emplace(type, std::move(value));
+}
+
+std::shared_ptr<void> App::state_any(std::type_index type) const {
+  auto it = shared_->states.find(type);
+  return it == shared_->states.end() ? nullptr : it->second;
+}
+
+namespace {
+
+[[noreturn]] void stop(AppShared& app, const std::string& text) {
+  std::cerr << text << std::endl;
+  // No window may stay on screen: take them down before the process ends.
+  for (GList* w = gtk_application_get_windows(app.gapp); w; w = gtk_application_get_windows(app.gapp))
+    gtk_window_destroy(GTK_WINDOW(w->data));
+  std::fflush(nullptr);
+  _exit(101);
+}
+
+void ready_step(GApplication*, gpointer data) {
+  auto& app = *static_cast<AppShared*>(data);
+  if (!app.webviews.empty()) {
+    // A later start of the program handed over to us: show what we have.
+    if (GtkWindow* w = gtk_application_get_active_window(app.gapp)) gtk_window_present(w);
+    return;
+  }
+  for (const auto& config : app.manifest.config.app.windows) {
+    if (!config.create) continue;
+    if (auto error = detail::create_window(app, config); !error.empty())
+      stop(app, "Failed to setup app: " + error);
+  }
+  App handle{std::shared_ptr<AppShared>(std::shared_ptr<AppShared>{}, &app)};
+  if (app.setup)
+    if (auto failure = app.setup(handle)) stop(app, *failure);
+  if (app.on_event) app.on_event(handle, RunEvent::Ready);
+}
+
+}  // namespace
+
+void App::run(RunEventCallback on_event) {
+  shared_->on_event = std::move(on_event);
+  g_signal_connect(shared_->gapp, "activate", G_CALLBACK(ready_step), shared_.get());
+  shared_->loop_running = true;
+  // No arguments: the program takes no command line.
+  int status = g_application_run(G_APPLICATION(shared_->gapp), 0, nullptr);
+  shared_->loop_running = false;
+  if (shared_->on_event) shared_->on_event(*this, RunEvent::Exit);
+  std::fflush(nullptr);
+  // Threads of the program (the re-injection loop) are never joined; end
+  // the process without running destructors under their feet.
+  _exit(status);
+}
+
+}  // namespace husk

@@ -1,0 +1,37 @@
+#include "husk/gtk/data_store.hpp"
+
+#include <glib/gstdio.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace husk::detail {
+namespace {
+
+// Makes the folder (and its parents) private to the user.
+bool make_private_dir(const std::string& path, std::string* error) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
+    *error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  g_chmod(path.c_str(), 0700);
+  return true;
+}
+
+}  // namespace
+
+WebKitNetworkSession* create_network_session(const std::string& identifier, std::string* error) {
+  const std::string data = std::string(g_get_user_data_dir()) + "/" + identifier;
+  const std::string cache = std::string(g_get_user_cache_dir()) + "/" + identifier;
+  if (!make_private_dir(data, error) || !make_private_dir(cache, error)) return nullptr;
+
+  WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
+  // Cookies live in the data folder too, so a login survives restarts.
+  const std::string cookies = data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                               cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return session;
+}
+
+}  // namespace husk::detail
