@@ -2,8 +2,7 @@
 
 namespace zelt {
 
-// Placeholders until the access list and the local page bundle land.
+// Placeholder until the access list lands.
 std::shared_ptr<const husk::Authority> access_authority() { return nullptr; }
-std::shared_ptr<const husk::AssetBundle> local_bundle() { return nullptr; }
 
 }  // namespace zelt
