@@ -1,0 +1,74 @@
+#include "husk/gtk/about_dialog.hpp"
+
+namespace husk::detail {
+namespace {
+
+// One About dialog at a time; cleared by GTK when the dialog is destroyed.
+GtkWidget* open_dialog = nullptr;
+
+GdkTexture* texture_from(const Icon& icon) {
+  if (icon.rgba.empty() || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4)
+    return nullptr;
+  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  GdkTexture* texture = gdk_memory_texture_new(static_cast<int>(icon.width),
+                                               static_cast<int>(icon.height),
+                                               GDK_MEMORY_R8G8B8A8, bytes, icon.width * 4);
+  g_bytes_unref(bytes);
+  return texture;
+}
+
+std::string version_text(const AboutMetadata& about) {
+  std::string text = about.version.value_or("");
+  if (about.short_version) text += text.empty() ? *about.short_version : " (" + *about.short_version + ")";
+  return text;
+}
+
+void fill(GtkAboutDialog* dialog, const AboutMetadata& about, const Icon& fallback_logo) {
+  if (about.name) gtk_about_dialog_set_program_name(dialog, about.name->c_str());
+  if (about.version || about.short_version)
+    gtk_about_dialog_set_version(dialog, version_text(about).c_str());
+  if (about.copyright) gtk_about_dialog_set_copyright(dialog, about.copyright->c_str());
+  // The credits text is free prose under the name, which is what comments are here.
+  if (about.credits) gtk_about_dialog_set_comments(dialog, about.credits->c_str());
+  GdkTexture* logo = texture_from(about.icon ? *about.icon : fallback_logo);
+  if (logo) {
+    gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
+    g_object_unref(logo);
+  }
+}
+
+// Close Window acts on the window that has the focus, the About dialog too.
+void add_close_action(GtkWindow* window) {
+  static const GActionEntry entries[] = {
+      {"close", [](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
+       nullptr, nullptr, nullptr, {}},
+  };
+  GSimpleActionGroup* group = g_simple_action_group_new();
+  g_action_map_add_action_entries(G_ACTION_MAP(group), entries, G_N_ELEMENTS(entries), window);
+  gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(group));
+  g_object_unref(group);
+}
+
+}  // namespace
+
+void show_about_dialog(const AboutMetadata& about, const Icon& fallback_logo, GtkWindow* parent) {
+  if (!open_dialog) {
+    open_dialog = gtk_about_dialog_new();
+    g_object_add_weak_pointer(G_OBJECT(open_dialog), reinterpret_cast<gpointer*>(&open_dialog));
+    fill(GTK_ABOUT_DIALOG(open_dialog), about, fallback_logo);
+    GtkWindow* window = GTK_WINDOW(open_dialog);
+    // Part of the application, so that its keys (Quit above all) work while
+    // the dialog has the focus; it goes with its parent, so that it never
+    // keeps the process alive once the main window is closed.
+    if (parent) {
+      gtk_window_set_transient_for(window, parent);
+      gtk_window_set_destroy_with_parent(window, TRUE);
+      if (GtkApplication* app = gtk_window_get_application(parent))
+        gtk_window_set_application(window, app);
+    }
+    add_close_action(window);
+  }
+  gtk_window_present(GTK_WINDOW(open_dialog));
+}
+
+}  // namespace husk::detail
