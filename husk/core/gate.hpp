@@ -1,0 +1,50 @@
+#pragma once
+// The command gate: every request from page script passes it before any
+// handler runs. Plugin commands need a grant of the access list; the
+// application's own commands pass unless it has an access list of its own.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "husk/core/acl.hpp"
+#include "husk/core/app.hpp"
+#include "husk/core/command.hpp"
+
+namespace husk {
+
+// The channel plugin's fetch command, through which page script collects data
+// that native code queued for it. It passes the gate from any page.
+inline constexpr const char* kChannelPlugin = "__HUSK_CHANNEL__";
+inline constexpr const char* kChannelFetch = "plugin:__HUSK_CHANNEL__|fetch";
+
+struct CommandName {
+  bool is_plugin = false;
+  std::string plugin;   // plugin commands only
+  std::string command;  // the command name after the bar; empty when there is none
+};
+
+// "plugin:<name>|<command>[|...]" is a plugin command (pieces after a second
+// bar are ignored); every other name is an application command.
+CommandName parse_command_name(const std::string& name);
+
+struct GateDecision {
+  std::optional<std::string> refusal;  // the answer text when refused
+  std::vector<ResolvedEntry> entries;  // the grants that let it pass
+};
+
+// Decides one request. A missing authority grants nothing.
+GateDecision check_gate(const Authority* authority, const Request& request, const Origin& origin);
+
+// Where requests that pass go.
+struct CommandRoutes {
+  const Authority* authority = nullptr;
+  const std::vector<Plugin>* plugins = nullptr;
+  const CommandHandler* handler = nullptr;
+};
+
+// Gates the request and dispatches it: to the first plugin of that name that
+// claims it, or to the application's handler. A refused or unclaimed request
+// is answered here; a claimed one by its handler.
+void route_command(Invoke invoke, const Origin& origin, const CommandRoutes& routes);
+
+}  // namespace husk
