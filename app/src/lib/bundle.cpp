@@ -1,8 +1,15 @@
+#include <span>
+
+#include "husk/core/assets.hpp"
 #include "lib/access.hpp"
 
 namespace zelt {
 
-// Placeholder until the local page bundle lands.
-std::shared_ptr<const husk::AssetBundle> local_bundle() { return nullptr; }
+// Generated at build time from src/ (see app/CMakeLists.txt).
+extern const std::span<const husk::EmbeddedAsset> local_assets;
+
+std::shared_ptr<const husk::AssetBundle> local_bundle() {
+  return std::make_shared<const husk::AssetBundle>(local_assets);
+}
 
 }  // namespace zelt
