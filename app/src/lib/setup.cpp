@@ -1,8 +1,19 @@
 #include "lib/setup.hpp"
 
+#include "lib/build_config.hpp"
+#include "lib/reinjection.hpp"
+
 namespace zelt {
 
-// Placeholder until the re-injection loop lands.
-std::optional<std::string> setup(husk::App&) { return std::nullopt; }
+namespace {
+constexpr std::string_view kMainLabel = "main";
+}
+
+std::optional<std::string> setup(husk::App& app) {
+  // The web view `main` must be the one the window `main` was created with.
+  auto view = app.get_webview(kMainLabel);
+  if (!view || view->window_label() != kMainLabel) return std::string("main window not found");
+  return start_reinjection(std::move(*view), integration_script);
+}
 
 }  // namespace zelt
