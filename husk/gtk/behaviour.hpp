@@ -1,0 +1,38 @@
+#pragma once
+// The pieces of a web view's behaviour towards its page, each in its own
+// behaviour_*.cpp file. webview_behaviour.cpp wires them into every view.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "husk/gtk/shared.hpp"
+
+namespace husk::detail {
+
+// behaviour_dialogs.cpp: alert, confirm, prompt, beforeunload and print
+// answer at once without showing anything.
+void install_silent_dialogs(WebKitWebView* view);
+
+// behaviour_navigation.cpp: every navigation allowed, no new windows, no
+// downloads, and a refused response keeps the page it would have replaced.
+void install_navigation_policy(WebKitWebView* view);
+void install_download_refusal(WebKitNetworkSession* session);
+
+// behaviour_file_chooser.cpp: file inputs open the system's chooser.
+void install_file_chooser(GtkWindow* window, WebKitWebView* view);
+
+// behaviour_permissions.cpp: camera and microphone ask the user, the rest is denied.
+void install_permission_policy(GtkWindow* window, WebKitWebView* view);
+
+// behaviour_context_menu.cpp: the engine's menu without entries that cannot work here.
+void install_context_menu_filter(WebKitWebView* view);
+
+// behaviour_zoom.cpp: the page keeps its scale.
+void install_zoom_lock(WebKitWebView* view);
+
+// behaviour_mouse_buttons.cpp: the back and forward mouse buttons.
+void install_mouse_navigation(WebKitWebView* view);
+
+// behaviour_drag_drop.cpp: drags over the view are the shell's, not the page's.
+void install_drag_drop(WebviewShared& webview, WebKitWebView* view);
+
+}  // namespace husk::detail
