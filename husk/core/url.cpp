@@ -41,6 +41,9 @@ bool parse_authority(std::string_view auth, Url& url, std::string* error) {
   } else if (auto colon = auth.rfind(':'); colon != std::string_view::npos) {
     host = auth.substr(0, colon);
     port = auth.substr(colon + 1);
+    // Only a bracketed IPv6 host may hold a colon: "a:b:" would otherwise pass
+    // as host "a:b", whose written form reads back as host "a" with port "b".
+    if (host.find(':') != std::string_view::npos) return fail(error, "invalid host character");
   }
   for (unsigned char c : host)
     if (c <= ' ' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '|' || c == '%')
