@@ -1,0 +1,114 @@
+"""Reads the accessibility tree that GTK publishes on the session's
+accessibility bus: how the tests see what a window shows (menu items, the
+texts of a dialog) and where it is, without pixels."""
+from dataclasses import dataclass
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from harness import wait_until  # noqa: E402
+
+_FLAGS = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+          | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+_ROOT = "/org/a11y/atspi/accessible/root"
+_ACCESSIBLE = "org.a11y.atspi.Accessible"
+_TIMEOUT_MS = 5000
+_RELATIVE_TO_WINDOW = 1
+
+
+@dataclass
+class Node:
+    role: str
+    name: str
+    x: int
+    y: int
+    width: int
+    height: int
+    window: str  # name of the top-level window the node is in
+    depth: int   # 0 for the top-level window
+
+    @property
+    def centre(self):
+        return self.x + self.width // 2, self.y + self.height // 2
+
+
+class Accessibility:
+    def __init__(self, session_bus_address):
+        session = Gio.DBusConnection.new_for_address_sync(session_bus_address, _FLAGS, None, None)
+        address = self._call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                             "GetAddress")[0]
+        self.bus = Gio.DBusConnection.new_for_address_sync(address, _FLAGS, None, None)
+
+    @staticmethod
+    def _call(conn, name, path, interface, method, args=None):
+        return conn.call_sync(name, path, interface, method, args, None,
+                              Gio.DBusCallFlags.NONE, _TIMEOUT_MS, None).unpack()
+
+    def _get(self, name, path, interface, prop):
+        return self._call(self.bus, name, path, "org.freedesktop.DBus.Properties", "Get",
+                          GLib.Variant("(ss)", (interface, prop)))[0]
+
+    def _pid_of(self, name):
+        return self._call(self.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                          GLib.Variant("(s)", (name,)))[0]
+
+    def _applications(self, pid):
+        apps = self._call(self.bus, "org.a11y.atspi.Registry", _ROOT, _ACCESSIBLE, "GetChildren")[0]
+        return [(name, path) for name, path in apps if self._pid_of(name) == pid]
+
+    def nodes(self, pid):
+        """Every node shown by the process `pid`; nodes that vanish while
+        being read are skipped."""
+        found = []
+        for name, path in self._applications(pid):
+            for window_name, window_path in self._children(name, path):
+                self._walk(name, window_path, self._name(name, window_path), 0, found)
+        return found
+
+    def _children(self, name, path):
+        try:
+            return self._call(self.bus, name, path, _ACCESSIBLE, "GetChildren")[0]
+        except GLib.Error:
+            return []
+
+    def _name(self, name, path):
+        try:
+            return self._get(name, path, _ACCESSIBLE, "Name")
+        except GLib.Error:
+            return ""
+
+    def _walk(self, name, path, window, depth, found):
+        try:
+            role = self._call(self.bus, name, path, _ACCESSIBLE, "GetRoleName")[0]
+            label = self._get(name, path, _ACCESSIBLE, "Name")
+            x, y, w, h = self._call(self.bus, name, path, "org.a11y.atspi.Component", "GetExtents",
+                                    GLib.Variant("(u)", (_RELATIVE_TO_WINDOW,)))[0]
+        except GLib.Error:
+            return
+        found.append(Node(role, label, x, y, w, h, window, depth))
+        for child_name, child_path in self._children(name, path):
+            self._walk(child_name, child_path, window, depth + 1, found)
+
+    def wait_node(self, pid, role, name, window=None, timeout=10.0):
+        """Waits for a visible node with this role and name; returns it."""
+        def find():
+            for node in self.nodes(pid):
+                if (node.role == role and node.name == name and node.width > 0
+                        and (window is None or node.window == window)):
+                    return node
+            return None
+        return wait_until(find, timeout, 0.2, f"{role} '{name}'")
+
+
+def subtree(nodes, top):
+    """The nodes below `top` (an element of `nodes`), in tree order."""
+    start = next(i for i, node in enumerate(nodes) if node is top)
+    below = []
+    for node in nodes[start + 1:]:
+        if node.depth <= top.depth:
+            break
+        below.append(node)
+    return below

@@ -1,0 +1,281 @@
+"""The default menu bar: what it shows, its keys, the page's editing commands,
+the window commands and the About dialog."""
+import subprocess
+import threading
+
+import pytest
+
+from a11y import Accessibility, subtree
+from harness import CONFIG, wait_until
+
+SCREEN = (1920, 1080)  # the XServer fixture's screen
+WINDOW = (1280, 800)
+
+
+@pytest.fixture
+def a11y(bus):
+    return Accessibility(bus.address)
+
+
+def start(launch, site, body="<!doctype html><p>menu test</p>"):
+    site.route("/", body)
+    app = launch()
+    app.wait_window()
+    site.wait_request("/")
+    return app
+
+
+def press(app, *keys):
+    """Keys to whatever has the keyboard focus (an open menu, a dialog)."""
+    app.xdotool("key", "--delay", "60", *keys)
+
+
+def open_menu(app, a11y, title):
+    """Clicks a title of the menu bar; returns the nodes of the menu it opens."""
+    item = a11y.wait_node(app.pid, "menu item", title, window="Quillonnet")
+    app.xdotool("mousemove", "--window", app.window, *item.centre)
+    app.xdotool("click", "1")
+
+    def opened():
+        nodes = a11y.nodes(app.pid)
+        top = next((n for n in nodes if n.role == "menu item" and n.name == title
+                    and n.window == "Quillonnet"), None)
+        menu = top and next((n for n in subtree(nodes, top) if n.role == "menu" and n.width), None)
+        return menu and [top] + subtree(nodes, top)
+    return wait_until(opened, 10, 0.2, f"the {title} menu")[1:]
+
+
+def choose(app, a11y, title, *keys):
+    """Opens a menu with the mouse, then picks an item with the keyboard (the
+    first item has the focus once the menu is open)."""
+    open_menu(app, a11y, title)
+    press(app, *keys)
+
+
+def clipboard(app):
+    out = subprocess.run([CONFIG["x_clipboard"]], env=app.env, capture_output=True, text=True,
+                         timeout=10)
+    return out.stdout if out.returncode == 0 else None
+
+
+def wait_clipboard(app, text):
+    wait_until(lambda: clipboard(app) is not None and clipboard(app).strip() == text, 10, 0.1,
+               f"{text!r} on the clipboard (have {clipboard(app)!r})")
+
+
+# ---- what the bar shows ----
+
+SHOWN = {
+    "Quillon": ["About Quillon", "Hide Quillon|Ctrl+H", "Quit Quillon|Ctrl+Q"],
+    "File": ["Close Window|Ctrl+W"],
+    "Edit": ["Undo|Ctrl+Z", "Redo|Shift+Ctrl+Z", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V",
+             "Select All|Ctrl+A"],
+    "View": ["Toggle Full Screen|F11"],
+    "Window": ["Minimize|Ctrl+M", "Zoom", "Close Window|Ctrl+W"],
+    "Help": [],
+}
+
+
+def shown_items(nodes):
+    """'Label|Shortcut' for each item of an open menu, in order."""
+    items = []
+    for node in nodes:
+        if node.role == "menu item":
+            items.append([node.name])
+        elif node.role == "label" and items and node.name != items[-1][0]:
+            items[-1].append(node.name)
+    return ["|".join(parts) for parts in items]
+
+
+def test_bar_shows_menus_items_and_shortcuts(launch, site, a11y):
+    app = start(launch, site)
+    a11y.wait_node(app.pid, "menu item", "Help", window="Quillonnet")
+    nodes = a11y.nodes(app.pid)
+    bar = next(n for n in nodes if n.role == "menu bar" and n.window == "Quillonnet")
+    titles = [n.name for n in subtree(nodes, bar) if n.depth == bar.depth + 1]
+    assert titles == list(SHOWN)
+    for title, expected in SHOWN.items():
+        assert shown_items(open_menu(app, a11y, title)) == expected, title
+        press(app, "Escape")
+
+
+# ---- ending the application ----
+
+@pytest.mark.parametrize("how", [
+    ("key", "ctrl+q"),
+    ("key", "ctrl+w"),
+    ("menu", "Quillon", "Down", "Down", "Return"),  # Quit
+    ("menu", "File", "l"),                          # C_lose Window
+    ("menu", "Window", "l"),
+], ids=lambda how: " ".join(how[1:]))
+def test_quit_and_close_end_with_status_zero(launch, site, a11y, how):
+    app = start(launch, site)
+    if how[0] == "key":
+        app.key(how[1])
+    else:
+        choose(app, a11y, *how[1:])
+    assert app.wait_exit(timeout=10) == 0
+    assert app.stdout() == ""
+
+
+# ---- the page's editing commands ----
+
+def test_select_all_and_copy_put_the_page_text_on_the_clipboard(launch, site):
+    app = start(launch, site, "<!doctype html><body><p>Quillon copies this line</p>")
+    app.xdotool("mousemove", "--window", app.window, 400, 300)
+    app.xdotool("click", "1")
+    app.key("ctrl+a")
+    app.key("ctrl+c")
+    wait_clipboard(app, "Quillon copies this line")
+
+
+TEXTAREA = """<!doctype html><body style="margin:0">
+<textarea id="t" style="position:fixed;inset:0;width:100%;height:100%"></textarea>
+<script>
+t.addEventListener('input', () => fetch('/__report',
+  {method: 'POST', body: JSON.stringify({value: t.value})}));
+</script>"""
+
+
+def test_typing_cut_paste_undo_redo_in_a_text_field(launch, site):
+    app = start(launch, site, TEXTAREA)
+    app.xdotool("mousemove", "--window", app.window, 400, 300)
+    app.xdotool("click", "1")
+    seen = 0
+
+    def expect(value):
+        nonlocal seen
+        def found():
+            for i, report in enumerate(site.reports[seen:], seen):
+                if report.get("value") == value:
+                    return i + 1
+            return None
+        seen = wait_until(found, 10, 0.05, f"the field to hold {value!r} (reports {site.reports})")
+
+    # Plain typing is not taken by any menu key.
+    app.xdotool("type", "--delay", "40", "quill me")
+    expect("quill me")
+    app.key("ctrl+a")
+    app.key("ctrl+x")
+    expect("")
+    wait_clipboard(app, "quill me")
+    app.key("ctrl+v")
+    expect("quill me")
+    app.key("ctrl+v")
+    expect("quill mequill me")
+    # One step back and forth: the key reaches the page's undo once, not twice.
+    app.key("ctrl+z")
+    expect("quill me")
+    app.key("shift+ctrl+z")
+    expect("quill mequill me")
+
+
+# ---- window commands ----
+
+class WindowManagerStandIn:
+    """Runs x_wm_state, which answers state requests as a window manager would
+    (Xvfb has none), and keeps the lines it prints."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen([CONFIG["x_wm_state"]], env=env, stdout=subprocess.PIPE,
+                                     text=True)
+        self.lines = []
+        assert self.proc.stdout.readline().strip() == "ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.append(line.strip())
+
+    def wait_line(self, window, request, after):
+        """Waits for `request` about `window` among the lines from index
+        `after` on; returns the index after it."""
+        prefix = f"{int(window):#x} "
+        def found():
+            for i, line in enumerate(self.lines[after:], after):
+                if line == prefix + request:
+                    return i + 1
+            return None
+        return wait_until(found, 10, 0.05, f"{request!r} (seen {self.lines})")
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait(timeout=10)
+
+
+@pytest.fixture
+def window_manager(base_env, xserver):
+    stand_in = WindowManagerStandIn(base_env)
+    yield stand_in
+    stand_in.stop()
+
+
+FULL = "state add _NET_WM_STATE_FULLSCREEN"
+UNFULL = "state remove _NET_WM_STATE_FULLSCREEN"
+MAX = "state add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
+UNMAX = "state remove _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
+ICONIC = "change-state iconic"
+
+
+@pytest.mark.parametrize("trigger, requests", [
+    (("key", "F11"), [FULL, UNFULL]),
+    (("menu", "View", "Return"), [FULL, UNFULL]),
+    (("menu", "Window", "Down", "Return"), [MAX, UNMAX]),  # Zoom toggles
+    (("key", "ctrl+m"), [ICONIC]),
+    (("menu", "Window", "m"), [ICONIC]),
+    (("key", "ctrl+h"), [ICONIC]),  # Hide minimizes: Linux hides no applications
+], ids=["F11", "View menu", "Zoom", "ctrl+m", "Minimize", "ctrl+h"])
+def test_window_state_commands(launch, site, a11y, window_manager, trigger, requests):
+    app = start(launch, site)
+    seen = len(window_manager.lines)
+    for request in requests:
+        if trigger[0] == "key":
+            app.key(trigger[1])
+        else:
+            choose(app, a11y, *trigger[1:])
+        seen = window_manager.wait_line(app.window, request, seen)
+        if request == FULL:
+            wait_until(lambda: app.geometry() == SCREEN, 10, 0.05, "a full-screen window")
+        if request == UNFULL:
+            wait_until(lambda: app.geometry() == WINDOW, 10, 0.05, "the window's own size")
+
+
+# ---- About ----
+
+def about_dialog(app):
+    ids = app.xdotool("search", "--onlyvisible", "--pid", app.pid, "--name", "^About Quillon$")
+    return ids.split()
+
+
+def test_about_dialog_from_the_menu(launch, site, a11y):
+    app = start(launch, site)
+    choose(app, a11y, "Quillon", "Return")
+    dialog = wait_until(lambda: about_dialog(app), 10, 0.1, "the About dialog")[0]
+    labels = [n.name for n in a11y.nodes(app.pid) if n.window == "About Quillon" and n.role == "label"]
+    assert "Quillon" in labels and "0.1.0" in labels
+    transient = subprocess.run(["xprop", "-id", dialog, "WM_TRANSIENT_FOR"], env=app.env,
+                               capture_output=True, text=True, timeout=10).stdout
+    assert transient.strip().endswith(f"{int(app.window):#x}")
+
+    # Choosing About again brings the same dialog forward; no second one.
+    app.xdotool("windowactivate", app.window)
+    choose(app, a11y, "Quillon", "Return")
+    wait_until(lambda: app.xdotool("getactivewindow") == dialog, 10, 0.1, "the dialog in front")
+    assert about_dialog(app) == [dialog]
+
+    # Ctrl+W closes the dialog that has the focus, not the main window.
+    press(app, "ctrl+w")
+    wait_until(lambda: not about_dialog(app), 10, 0.1, "the dialog to close")
+    assert app.proc.poll() is None
+
+
+@pytest.mark.parametrize("end", ["ctrl+q in the dialog", "main window closed"])
+def test_about_dialog_does_not_keep_the_process_alive(launch, site, a11y, end):
+    app = start(launch, site)
+    choose(app, a11y, "Quillon", "Return")
+    wait_until(lambda: about_dialog(app), 10, 0.1, "the About dialog")
+    if end == "ctrl+q in the dialog":
+        press(app, "ctrl+q")
+    else:
+        app.close()
+    assert app.wait_exit(timeout=10) == 0
