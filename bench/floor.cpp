@@ -1,0 +1,109 @@
+// The floor of the benchmark: one 1280x800 window with one web view on a
+// persistent network session, showing one page, and nothing else. Whatever
+// Quillon costs above this is Quillon's own.
+//
+//   bench_floor [--no-accel] [--eval FILE] URL
+//
+// --no-accel  turns WebKit's hardware acceleration off (to attribute costs);
+// --eval FILE evaluates FILE in the page once a second, as Quillon's
+//             integration loop does, so the engine's share of that cost can
+//             be told from ours.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Options {
+  bool no_accel = false;
+  const char* eval_file = nullptr;
+  const char* url = nullptr;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-accel") == 0) {
+      options.no_accel = true;
+    } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
+      options.eval_file = argv[++i];
+    } else if (!options.url && argv[i][0] != '-') {
+      options.url = argv[i];
+    } else {
+      return false;
+    }
+  }
+  return options.url != nullptr;
+}
+
+struct Evaluation {
+  WebKitWebView* view;
+  std::string script;
+};
+
+gboolean evaluate(gpointer data) {
+  auto* evaluation = static_cast<Evaluation*>(data);
+  webkit_web_view_evaluate_javascript(evaluation->view, evaluation->script.data(),
+                                      static_cast<gssize>(evaluation->script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return G_SOURCE_CONTINUE;
+}
+
+WebKitNetworkSession* persistent_session() {
+  char* data = g_build_filename(g_get_user_data_dir(), "bench-floor", nullptr);
+  char* cache = g_build_filename(g_get_user_cache_dir(), "bench-floor", nullptr);
+  WebKitNetworkSession* session = webkit_network_session_new(data, cache);
+  g_free(data);
+  g_free(cache);
+  return session;
+}
+
+void quit(GtkWindow*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: %s [--no-accel] [--eval FILE] URL\n", argv[0]);
+    return 2;
+  }
+  Evaluation evaluation{};
+  if (options.eval_file) {
+    char* text = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(options.eval_file, &text, &length, nullptr)) {
+      std::fprintf(stderr, "cannot read %s\n", options.eval_file);
+      return 2;
+    }
+    evaluation.script.assign(text, length);
+    g_free(text);
+  }
+  gtk_init();
+
+  WebKitNetworkSession* session = persistent_session();
+  WebKitSettings* settings = webkit_settings_new();
+  if (options.no_accel)
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+                                            "settings", settings, nullptr));
+  g_object_unref(settings);
+
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect(window, "destroy", G_CALLBACK(quit), loop);
+
+  webkit_web_view_load_uri(view, options.url);
+  gtk_window_present(GTK_WINDOW(window));
+  if (options.eval_file) {
+    evaluation.view = view;
+    g_timeout_add(1000, evaluate, &evaluation);
+  }
+  g_main_loop_run(loop);
+  return 0;
+}

@@ -1,0 +1,57 @@
+"""Quillon's figures against its goals, in words, from the run's summary."""
+
+MB = 1_000_000
+
+
+def _median(summary, key, fig):
+    s = summary.get(key, {}).get(fig)
+    return s["median"] if s else None
+
+
+def _line(ok, text):
+    return f"- [{'met' if ok else 'MISSED'}] {text}"
+
+
+def _ratio_goal(summary, fig, base, limit, what):
+    mine, theirs = _median(summary, "zelt", fig), _median(summary, base, fig)
+    if mine is None or not theirs:
+        return None
+    r = mine / theirs
+    return _line(r <= limit, f"{what}: {r:.2f}× {base} (goal ≤ {limit:.2f}×)")
+
+
+def text(summary, extra, launches):
+    lines = ["Goals (Quillon, medians of this run):"]
+    lines.append(_ratio_goal(summary, "startup_s", "floor", 1.05, "start-up"))
+    lines.append(_ratio_goal(summary, "pss_mib", "floor", 1.05, "PSS"))
+    lines.append(_ratio_goal(summary, "pss_mib", "chromium", 0.65, "PSS"))
+    mine, floor = _median(summary, "zelt", "idle_cpu_share"), _median(summary, "floor", "idle_cpu_share")
+    if mine is not None and floor is not None:
+        excess = (mine - floor) * 100
+        lines.append(_line(excess <= 0.1, f"idle CPU: {mine * 100:.2f} % of a core, floor "
+                                          f"{floor * 100:.2f} %: {excess:+.2f} points "
+                                          "(goal ≤ +0.10)"))
+    burst = _ratio_goal(summary, "burst_cpu_s", "floor", 0.5, "CPU burst after load")
+    lines.append(burst and burst + " (read as 'well below': at most half)")
+    bridge = extra.get("bridge")
+    if bridge is not None:
+        if bridge["measured"]:
+            lines.append(_line(bridge["median_ms"] <= 0.5,
+                               f"bridge round trip: median {bridge['median_ms']:.3f} ms, "
+                               f"99th percentile {bridge['p99_ms']:.3f} ms, mean "
+                               f"{bridge['mean_ms']:.3f} ms over {bridge['calls']} calls "
+                               f"(page clock step {bridge['clock_step_ms']:.3f} ms; goal: "
+                               "median ≤ 0.5 ms)"))
+        else:
+            lines.append(f"- [not measured] bridge round trip: {bridge['why']}")
+    size = extra.get("executable_bytes_stripped", {})
+    if "zelt" in size:
+        floor_size = f", floor {size['floor']:,} bytes" if "floor" in size else ""
+        lines.append(_line(size["zelt"] <= MB, f"executable: {size['zelt']:,} bytes stripped"
+                                               f"{floor_size} (goal ≤ 1 MB)"))
+    cost = extra.get("evaluation_ms")
+    if cost:
+        lines.append(f"- web process CPU per evaluation of the integration script (Quillon's idle "
+                     f"web process minus the floor's, per second): {cost['median']:.2f} ms "
+                     f"({cost['min']:.2f}–{cost['max']:.2f})")
+    return "\n".join(line for line in lines if line)

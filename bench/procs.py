@@ -1,0 +1,124 @@
+"""What a program costs the machine, read from /proc: the process tree it
+started (every helper process of its engine included), the tree's
+proportional memory, and the CPU time its threads used."""
+import os
+
+
+def _read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def _stat_fields(pid):
+    """Fields of /proc/<pid>/stat after the command name, or None."""
+    raw = _read(f"/proc/{pid}/stat")
+    if raw is None:
+        return None
+    return raw[raw.rindex(b")") + 2:].split()
+
+
+def process_tree(root, session=None):
+    """The live processes started from `root`: its descendants, and every
+    process of `session` (helpers that detached from their parent but kept
+    the session the program was started in)."""
+    parents, sessions = {}, {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        fields = _stat_fields(name)
+        if fields is None or fields[0] == b"Z":
+            continue
+        pid = int(name)
+        parents[pid] = int(fields[1])
+        sessions[pid] = int(fields[3])
+    tree = {root} if root in parents else set()
+    if session is not None:
+        tree |= {pid for pid, sid in sessions.items() if sid == session}
+    grew = True
+    while grew:
+        grew = False
+        for pid, parent in parents.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grew = True
+    return sorted(tree)
+
+
+def program_name(pid):
+    """The file name of the process's program (argv[0] without its folder)."""
+    raw = _read(f"/proc/{pid}/cmdline")
+    if not raw:
+        return "?"
+    return os.path.basename(raw.split(b"\0", 1)[0].decode("utf-8", "replace"))
+
+
+def pss_kib(pid):
+    """Proportional set size of one process, in KiB (0 when it has gone)."""
+    raw = _read(f"/proc/{pid}/smaps_rollup")
+    if raw is None:
+        return 0
+    for line in raw.decode().splitlines():
+        if line.startswith("Pss:"):
+            return int(line.split()[1])
+    return 0
+
+
+def tree_pss(pids):
+    """PSS of each process and the total, in KiB: {pid: (name, kib)}, total."""
+    each = {pid: (program_name(pid), pss_kib(pid)) for pid in pids}
+    return each, sum(kib for _, kib in each.values())
+
+
+class CpuMeter:
+    """CPU time of a process tree in nanoseconds, from each thread's
+    scheduler statistics (exact, unlike the 10 ms ticks of /proc/<pid>/stat).
+
+    `poll()` records every live thread's running time; a thread that ends
+    keeps the last value seen, so poll often (twice a second loses at most
+    half a second of a thread that ends, and idle engines rarely end any)."""
+
+    def __init__(self, root, session=None):
+        self.root, self.session = root, session
+        self.threads = {}  # (pid, tid, start time) -> (program name, ns)
+
+    def poll(self):
+        for pid in process_tree(self.root, self.session):
+            name = program_name(pid)
+            try:
+                tids = os.listdir(f"/proc/{pid}/task")
+            except OSError:
+                continue
+            for tid in tids:
+                start = _stat_fields(f"{pid}/task/{tid}")
+                sched = _read(f"/proc/{pid}/task/{tid}/schedstat")
+                if start is None or sched is None:
+                    continue
+                key = (pid, int(tid), int(start[19]))
+                self.threads[key] = (name, int(sched.split()[0]))
+
+    def snapshot(self):
+        """Running time so far, in ns, in total and by program name."""
+        by_name = {}
+        for name, ns in self.threads.values():
+            by_name[name] = by_name.get(name, 0) + ns
+        return sum(by_name.values()), by_name
+
+
+def cpu_between(before, after):
+    """CPU seconds between two snapshots: total and by program name."""
+    total = (after[0] - before[0]) / 1e9
+    names = set(before[1]) | set(after[1])
+    by_name = {n: (after[1].get(n, 0) - before[1].get(n, 0)) / 1e9 for n in names}
+    return total, by_name
+
+
+def identity(pid):
+    """(pid, start time) of a live process, or None: a pid alone may be
+    reused once its process has gone."""
+    fields = _stat_fields(pid)
+    if fields is None or fields[0] == b"Z":
+        return None
+    return pid, int(fields[19])

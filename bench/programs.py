@@ -1,0 +1,76 @@
+"""The programs the benchmark compares, and how each is started."""
+import os
+import shutil
+import subprocess
+import sys
+
+CHROMIUM = "chromium"
+
+
+class Program:
+    """A way to start one program showing `url` with a fresh `home`."""
+
+    def __init__(self, key, label, argv, env=None, binary=None):
+        self.key, self.label = key, label
+        self._argv, self.extra_env, self.binary = argv, env or {}, binary
+
+    def argv(self, url, home):
+        return self._argv(url, home)
+
+
+def catalogue(config):
+    """Every program the runner knows, by key."""
+    zelt, floor = config["zelt"], config["floor"]
+    script = config["integration_script"]
+    as_root = os.geteuid() == 0
+    return {
+        "zelt": Program("zelt", "Quillon", lambda url, home: [zelt], binary=zelt),
+        "floor": Program("floor", "floor", lambda url, home: [floor, url], binary=floor),
+        "chromium": Program("chromium", "Chromium --app",
+                            lambda url, home: chromium_argv(url, home, as_root)),
+        # For attributing costs, not part of the default comparison:
+        "floor-lean": Program("floor-lean", "floor, cairo + no accel.",
+                              lambda url, home: [floor, "--no-accel", url],
+                              env={"GSK_RENDERER": "cairo"}, binary=floor),
+        "floor-eval": Program("floor-eval", "floor + 1 Hz eval",
+                              lambda url, home: [floor, "--eval", script, url], binary=floor),
+    }
+
+
+def chromium_argv(url, home, as_root):
+    argv = [CHROMIUM, f"--app={url}", f"--user-data-dir={os.path.join(home, 'chromium')}",
+            "--window-size=1280,800", "--no-first-run", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--disable-quic"]
+    if as_root:
+        argv.append("--no-sandbox")  # Chromium refuses to start as root otherwise
+    return argv
+
+
+def ensure_chromium():
+    """Installs Debian's chromium package when it is missing."""
+    if shutil.which(CHROMIUM):
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    print("bench: installing Debian's chromium package", file=sys.stderr)
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "update", "-q"], check=True, env=env)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-q", "--no-install-recommends", CHROMIUM],
+                   check=True, env=env)
+
+
+def chromium_version():
+    try:
+        out = subprocess.run([CHROMIUM, "--version"], capture_output=True, text=True, timeout=30)
+        return out.stdout.strip()
+    except (OSError, subprocess.SubprocessError):
+        return None
+
+
+def stripped_size(binary):
+    """Size in bytes of the executable once stripped (a stripped copy is measured)."""
+    copy = binary + ".stripped"
+    subprocess.run(["strip", "-o", copy, binary], check=True)
+    try:
+        return os.path.getsize(copy)
+    finally:
+        os.remove(copy)

@@ -1,0 +1,97 @@
+"""Summaries of the raw figures: medians with their range, ratios to the
+floor and to Chromium, and the table printed at the end of a run."""
+import math
+import statistics
+
+# (key in a launch's figures, row label, scale, format)
+FIGURES = [
+    ("startup_s", "start-up to load (s)", 1, "{:.2f}"),
+    ("pss_mib", "PSS of the tree, load+5 s (MiB)", 1, "{:.0f}"),
+    ("idle_cpu_share", "idle CPU, load+10..40 s (% of a core)", 100, "{:.2f}"),
+    ("burst_cpu_s", "CPU in the 5 s after load (s)", 1, "{:.2f}"),
+    ("cpu_to_load_s", "CPU from launch to load (s)", 1, "{:.2f}"),
+]
+
+
+def percentile(values, share):
+    """Nearest-rank percentile of `values` (share between 0 and 1)."""
+    ordered = sorted(values)
+    rank = max(1, math.ceil(round(share * len(ordered), 9)))
+    return ordered[rank - 1]
+
+
+def spread(values):
+    """{median, min, max, n} of the values, or None when there are none."""
+    if not values:
+        return None
+    return {"median": statistics.median(values), "min": min(values), "max": max(values),
+            "n": len(values)}
+
+
+def summarise(launches, programs):
+    """For each program and figure: the spread over the launches that worked."""
+    out = {}
+    for key in programs:
+        mine = [l for l in launches if l["program"] == key and "error" not in l]
+        out[key] = {fig: spread([l[fig] for l in mine if fig in l]) for fig, *_ in FIGURES}
+    return out
+
+
+def web_process_cpu_per_second(launches, key):
+    """Idle CPU share of the web engine's page process, per launch of `key`."""
+    return [l["idle_by_program"].get("WebKitWebProcess", 0.0) for l in launches
+            if l["program"] == key and "error" not in l]
+
+
+def evaluation_cost(launches, base="floor"):
+    """Web process CPU per evaluation (ms) in Quillon, beyond the floor's
+    idle web process: the integration loop evaluates once a second, so the
+    excess CPU per second is the cost of one evaluation. Paired by round."""
+    rounds = {}
+    for l in launches:
+        if "error" not in l and l["program"] in ("zelt", base):
+            rounds.setdefault(l["round"], {})[l["program"]] = \
+                l["idle_by_program"].get("WebKitWebProcess", 0.0)
+    pairs = [r["zelt"] - r[base] for r in rounds.values() if "zelt" in r and base in r]
+    return spread([p * 1000 for p in pairs])
+
+
+def bridge_summary(results):
+    """Per-call round trip over every bridge run that produced samples."""
+    samples = [s for r in results if "samples" in r for s in r["samples"]]
+    if not samples:
+        errors = sorted({r.get("error", "no samples") for r in results})
+        return {"measured": False, "why": "; ".join(errors)}
+    totals = [r["total_ms"] / len(r["samples"]) for r in results if "samples" in r]
+    return {"measured": True, "calls": len(samples), "median_ms": statistics.median(samples),
+            "p99_ms": percentile(samples, 0.99), "mean_ms": statistics.mean(totals),
+            "clock_step_ms": max(r["clock_step_ms"] for r in results if "samples" in r),
+            "answer": next(r["answer"] for r in results if "samples" in r)}
+
+
+def cell(s, scale, fmt):
+    if s is None:
+        return "—"
+    return f"{fmt.format(s['median'] * scale)} ({fmt.format(s['min'] * scale)}–" \
+           f"{fmt.format(s['max'] * scale)})"
+
+
+def ratio(summary, a, b, fig):
+    sa, sb = summary.get(a, {}).get(fig), summary.get(b, {}).get(fig)
+    if not sa or not sb or not sb["median"]:
+        return "—"
+    return f"{sa['median'] / sb['median']:.2f}×"
+
+
+def table(summary, labels, programs):
+    """The Markdown table of medians (min–max) with the ratios of Quillon."""
+    head = ["figure"] + [labels[k] for k in programs]
+    comparisons = [(b, f"Quillon ÷ {labels[b]}") for b in ("floor", "chromium")
+                   if b in programs and "zelt" in programs]
+    head += [title for _, title in comparisons]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for fig, label, scale, fmt in FIGURES:
+        row = [label] + [cell(summary[k][fig], scale, fmt) for k in programs]
+        row += [ratio(summary, "zelt", b, fig) for b, _ in comparisons]
+        lines.append("| " + " | ".join(row) + " |")
+    return "\n".join(lines)

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Benchmark of Quillon against the floor (a bare GTK 4 + WebKitGTK window)
+and Chromium in app mode. In one run the programs take turns (A B C A B C
+...), each showing the same page from a loopback server under Xvfb with a
+fresh HOME; the table gives medians (min-max) and Quillon's ratios, and the
+raw figures go to a JSON file.
+
+    make bench                         # the whole run (about 20 minutes)
+    bench/run.py --build build-bench --rounds 3 --programs zelt,floor
+"""
+import argparse
+import datetime
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import goals  # noqa: E402
+import launch  # noqa: E402
+import machine  # noqa: E402
+import programs  # noqa: E402
+import report  # noqa: E402
+from server import PageServer  # noqa: E402
+from session import Surroundings, XServer  # noqa: E402
+
+
+def arguments():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    p.add_argument("--build", default="build-bench", help="build folder configured with ZELT_BENCH=ON")
+    p.add_argument("--rounds", type=int, default=7, help="rounds of A B C (default 7)")
+    p.add_argument("--programs", default="zelt,floor,chromium",
+                   help="comma-separated; also: floor-lean, floor-eval")
+    p.add_argument("--idle", type=float, default=30.0, help="seconds of idling measured")
+    p.add_argument("--no-bridge", action="store_true", help="skip the bridge round trips")
+    p.add_argument("--out", default=None, help="JSON file for the raw figures")
+    return p.parse_args()
+
+
+def one_launch(display, measure):
+    """Runs `measure(surroundings)` in a fresh HOME with its own bus."""
+    surroundings = Surroundings(display)
+    try:
+        return measure(surroundings)
+    finally:
+        surroundings.close()
+
+
+def progress(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def main():
+    args = arguments()
+    config = json.load(open(os.path.join(args.build, "bench.json")))
+    known = programs.catalogue(config)
+    keys = [k.strip() for k in args.programs.split(",") if k.strip()]
+    unknown = [k for k in keys if k not in known]
+    if unknown:
+        sys.exit(f"bench: unknown program(s): {', '.join(unknown)}")
+    if "chromium" in keys:
+        programs.ensure_chromium()
+    timeline = launch.Timeline(idle_for=args.idle)
+
+    launches, bridge = [], []
+    server = PageServer(config["port"])
+    xserver = XServer()
+    started = datetime.datetime.now(datetime.timezone.utc)
+    load_before = os.getloadavg()
+    try:
+        for round_no in range(1, args.rounds + 1):
+            for key in keys:
+                progress(f"bench: round {round_no}/{args.rounds}: {known[key].label}")
+                figures = one_launch(xserver.display, lambda s: launch.measure(
+                    known[key], s, server, timeline))
+                figures["round"] = round_no
+                if "error" in figures:
+                    progress(f"bench:   {figures['error']}: {figures.get('stderr_tail', '')}")
+                launches.append(figures)
+            if "zelt" in keys and not args.no_bridge:
+                progress(f"bench: round {round_no}/{args.rounds}: Quillon, bridge round trips")
+                result = one_launch(xserver.display, lambda s: launch.measure_bridge(
+                    known["zelt"], s, server))
+                result["round"] = round_no
+                bridge.append(result)
+    finally:
+        xserver.stop()
+        server.stop()
+
+    labels = {k: known[k].label for k in keys}
+    summary = report.summarise(launches, keys)
+    sizes = {k: programs.stripped_size(known[k].binary) for k in ("zelt", "floor")
+             if k in keys}
+    extra = {
+        "executable_bytes_stripped": sizes,
+        "bridge": report.bridge_summary(bridge) if bridge else None,
+        "evaluation_ms": report.evaluation_cost(launches) if {"zelt", "floor"} <= set(keys)
+        else None,
+    }
+    results = {
+        "started": started.isoformat(timespec="seconds"),
+        "machine": machine.describe(config["source_dir"]),
+        "load_average_before_after": [load_before, os.getloadavg()],
+        "settings": {"rounds": args.rounds, "programs": keys, "idle_s": args.idle,
+                     "memory_at_s": timeline.memory_at, "idle_from_s": timeline.idle_from},
+        "summary": summary, "extra": extra, "launches": launches, "bridge_runs": bridge,
+    }
+    out = args.out or os.path.join(config["source_dir"], "bench", "results",
+                                   started.strftime("%Y%m%d-%H%M%S") + ".json")
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with open(out, "w") as f:
+        json.dump(results, f, indent=1)
+
+    print(report.table(summary, labels, keys))
+    print()
+    print(goals.text(summary, extra, launches))
+    print(f"\nraw figures: {out}")
+
+
+if __name__ == "__main__":
+    main()

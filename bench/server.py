@@ -1,0 +1,91 @@
+"""The benchmark's page server on loopback: serves the pages of bench/site/
+and notes when a page reports back (its `load` event, its figures)."""
+import json
+import os
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+SITE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css"}
+
+
+class PageServer:
+    def __init__(self, port):
+        self.port = port
+        self.url = f"http://127.0.0.1:{port}/"
+        self.home = "index.html"  # what "/" serves; the runner switches it
+        self.cond = threading.Condition()
+        self.reports = []  # (monotonic time of arrival, path, JSON body)
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server._page(self)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                server._report(self, self.rfile.read(length))
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.httpd.daemon_threads = True
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def _page(self, handler):
+        path = urlsplit(handler.path).path
+        name = self.home if path == "/" else path.lstrip("/")
+        full = os.path.realpath(os.path.join(SITE_DIR, name))
+        if full.startswith(SITE_DIR + os.sep) and os.path.isfile(full):
+            with open(full, "rb") as f:
+                body = f.read()
+            status, kind = 200, TYPES.get(os.path.splitext(full)[1], "application/octet-stream")
+        else:
+            body, status, kind = b"not found", 404, "text/plain"
+        self._answer(handler, status, kind, body)
+
+    def _report(self, handler, payload):
+        arrived = time.monotonic()
+        try:
+            body = json.loads(payload or b"null")
+        except ValueError:
+            body = None
+        with self.cond:
+            self.reports.append((arrived, urlsplit(handler.path).path, body))
+            self.cond.notify_all()
+        self._answer(handler, 204, "text/plain", b"")
+
+    @staticmethod
+    def _answer(handler, status, kind, body):
+        handler.send_response(status)
+        handler.send_header("Content-Type", kind)
+        handler.send_header("Content-Length", str(len(body)))
+        handler.send_header("Cache-Control", "no-store")
+        handler.end_headers()
+        handler.wfile.write(body)
+
+    def clear(self):
+        with self.cond:
+            self.reports.clear()
+
+    def wait(self, path, deadline, alive=lambda: True):
+        """Waits until a report to `path` arrives, before the monotonic
+        `deadline` and while `alive()`; returns (arrival time, body) or None."""
+        with self.cond:
+            while True:
+                for arrived, where, body in self.reports:
+                    if where == path:
+                        return arrived, body
+                left = deadline - time.monotonic()
+                if left <= 0 or not alive():
+                    return None
+                self.cond.wait(min(left, 0.25))
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()

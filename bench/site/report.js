@@ -1,0 +1,12 @@
+// Tells the benchmark server when the page's load event fires, and four
+// seconds later what the host program had put into the page by then.
+// Beacons: nothing of the page waits for an answer, and nothing else runs.
+addEventListener('load', function () {
+  navigator.sendBeacon('/__loaded', JSON.stringify({ sinceNavigation: performance.now() }));
+  setTimeout(function () {
+    navigator.sendBeacon('/__settled', JSON.stringify({
+      integration: !!window.__husk_inited,
+      bridge: !!(window.__HUSK_INTERNALS__ && window.__HUSK_INTERNALS__.invoke),
+    }));
+  }, 4000);
+});
