@@ -27,7 +27,20 @@ void run_on_main_eval(std::shared_ptr<WebviewShared> shared, std::string script)
 
 namespace husk::detail {
 
+namespace {
+// A closed window may leave its web view alive for a while (the engine can
+// still hold a reference); a request for either one that has gone is dropped.
+bool window_alive(WebviewShared& w) {
+  GObject* window = static_cast<GObject*>(g_weak_ref_get(&w.window));
+  if (!window) return false;
+  bool alive = !gtk_widget_in_destruction(GTK_WIDGET(window));
+  g_object_unref(window);
+  return alive;
+}
+}  // namespace
+
 void evaluate_now_or_hold(WebviewShared& w, std::string script) {
+  if (!window_alive(w)) return;
   WebKitWebView* view = ref_view(w);
   if (!view) return;  // the web view has gone: drop the request
   if (!w.committed) {
