@@ -1,5 +1,7 @@
 #include "husk/core/ipc_message.hpp"
 
+#include <charconv>
+
 namespace husk {
 namespace {
 
@@ -14,18 +16,81 @@ int base64_value(unsigned char c) {
   return -1;
 }
 
-std::variant<BridgeMessage, std::string> read_body(const nlohmann::json& message, std::string cmd) {
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of "\uXXXX" at `at` (pointing at the backslash), or -1.
+long unicode_escape_at(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  long value = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    int digit = hex_value(text[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Reads `"name":<digits>` at `at`; moves `at` past it.
+bool read_id(std::string_view text, std::size_t& at, std::string_view name, std::uint32_t& out) {
+  const std::string key = "\"" + std::string(name) + "\":";
+  if (text.substr(at, key.size()) != key) return false;
+  at += key.size();
+  auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), out);
+  if (ec != std::errc() || end == text.data() + at) return false;
+  at = static_cast<std::size_t>(end - text.data());
+  return true;
+}
+
+// The ids of a message that starts as the page's bridge writes it:
+// {"callback":N,"error":M,... — read without parsing the rest.
+std::optional<CallbackIds> leading_ids(std::string_view text) {
+  CallbackIds ids;
+  std::size_t at = 1;
+  if (text.empty() || text[0] != '{') return std::nullopt;
+  if (!read_id(text, at, "callback", ids.callback)) return std::nullopt;
+  if (at >= text.size() || text[at++] != ',') return std::nullopt;
+  if (!read_id(text, at, "error", ids.error)) return std::nullopt;
+  return ids;
+}
+
+std::optional<std::uint32_t> id_field(const nlohmann::json& message, const char* name) {
+  auto it = message.find(name);
+  if (it == message.end() || !it->is_number_unsigned()) return std::nullopt;
+  auto value = it->get<std::uint64_t>();
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+std::optional<CallbackIds> ids_of(const nlohmann::json& message) {
+  auto callback = id_field(message, "callback");
+  auto error = id_field(message, "error");
+  if (!callback || !error) return std::nullopt;
+  return CallbackIds{*callback, *error};
+}
+
+std::variant<BridgeMessage, std::string> read_request(const nlohmann::json& message) {
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+    return kInvalid + "no command name";
   auto bytes = message.find("bytes");
   if (bytes != message.end()) {
     std::string raw;
     if (!bytes->is_string() || !decode_base64(bytes->get_ref<const std::string&>(), raw))
       return kInvalid + "the byte body is not base64 text";
-    return BridgeMessage{std::move(cmd), BytesPayload{std::move(raw)}};
+    return BridgeMessage{cmd->get<std::string>(), BytesPayload{std::move(raw)}};
   }
   auto args = message.find("args");
-  if (args == message.end()) return BridgeMessage{std::move(cmd), nlohmann::json::object()};
+  if (args == message.end()) return BridgeMessage{cmd->get<std::string>(), nlohmann::json::object()};
   if (!args->is_object()) return kInvalid + "the arguments are not an object";
-  return BridgeMessage{std::move(cmd), *args};
+  return BridgeMessage{cmd->get<std::string>(), *args};
 }
 
 }  // namespace
@@ -49,6 +114,34 @@ bool nests_deeper_than(std::string_view text, int limit) {
   return false;
 }
 
+std::string replace_lone_surrogate_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string || c != '\\') {
+      if (c == '"') in_string = !in_string;
+      out += c;
+      continue;
+    }
+    const long unit = unicode_escape_at(text, i);
+    if (is_high_surrogate(unit) && is_low_surrogate(unicode_escape_at(text, i + 6))) {
+      out.append(text.substr(i, 12));
+      i += 11;
+    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+      out += "\\ufffd";
+      i += 5;
+    } else if (i + 1 < text.size()) {
+      out.append(text.substr(i, 2));  // any other escape, kept whole
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 bool decode_base64(std::string_view text, std::string& out) {
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
   if (text.size() % 4 == 1) return false;
@@ -69,22 +162,21 @@ bool decode_base64(std::string_view text, std::string& out) {
   return true;
 }
 
-std::variant<BridgeMessage, std::string> decode_bridge_message(std::string_view text) {
+DecodedMessage decode_bridge_message(std::string_view text) {
   if (text.size() > kMaxMessageBytes)
-    return kInvalid + "larger than " + std::to_string(kMaxMessageBytes) + " bytes";
-  if (nests_deeper_than(text, kMaxNestingDepth)) return kInvalid + "nested too deeply";
+    return {leading_ids(text), kInvalid + "larger than " + std::to_string(kMaxMessageBytes) + " bytes"};
+  if (nests_deeper_than(text, kMaxNestingDepth))
+    return {leading_ids(text), kInvalid + "nested too deeply"};
   // No exceptions: a parse failure (invalid UTF-8 included) is a discarded value.
-  nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-  if (message.is_discarded()) return kInvalid + "not JSON";
-  if (!message.is_object()) return kInvalid + "not an object";
-  auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
-    return kInvalid + "no command name";
-  return read_body(message, cmd->get<std::string>());
+  nlohmann::json message = nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
+  if (message.is_discarded()) return {leading_ids(text), kInvalid + "not JSON"};
+  if (!message.is_object()) return {std::nullopt, kInvalid + "not an object"};
+  return {ids_of(message), read_request(message)};
 }
 
-std::string encode_answer(const Answer& answer) {
-  nlohmann::json reply = {{"ok", answer.ok}, {"value", answer.value}};
+std::string encode_answer(const Answer& answer, const CallbackIds& ids) {
+  nlohmann::json reply = {
+      {"id", answer.ok ? ids.callback : ids.error}, {"ok", answer.ok}, {"value", answer.value}};
   return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The text format of the script bridge: what page script sends (a command
-// name and its arguments, or a raw byte body) and the answer text it gets.
+// name and its arguments, or a raw byte body, with the ids of the two
+// callbacks that settle the call) and the answer text it gets back.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,25 +19,45 @@ inline constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
 // Deeper JSON is refused before parsing; real arguments nest a few levels.
 inline constexpr int kMaxNestingDepth = 64;
 
+// The page's callbacks for success and failure of one call.
+struct CallbackIds {
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+};
+
 struct BridgeMessage {
   std::string cmd;
   std::variant<nlohmann::json, BytesPayload> body;
 };
 
-// Reads {"cmd": text, "args": object} or {"cmd": text, "bytes": base64 text};
-// absent arguments are an empty object. Anything else gives the reason it
-// was refused.
-std::variant<BridgeMessage, std::string> decode_bridge_message(std::string_view text);
+struct DecodedMessage {
+  // Absent when the message names no callbacks: then nobody can be answered
+  // and the message is dropped.
+  std::optional<CallbackIds> ids;
+  // The request, or the reason it was refused (answered to `ids`).
+  std::variant<BridgeMessage, std::string> result;
+};
 
-// {"ok": bool, "value": ...}: the text the page side turns into a resolved
-// or rejected promise. Never throws; invalid UTF-8 in texts is replaced.
-std::string encode_answer(const Answer& answer);
+// Reads {"callback": n, "error": n, "cmd": text, "args": object} or the same
+// with "bytes": base64 text instead of "args"; absent arguments are an empty
+// object. The ids are read even from a message refused for its size or depth
+// when it starts the way the page's bridge writes them.
+DecodedMessage decode_bridge_message(std::string_view text);
+
+// {"id": n, "ok": bool, "value": ...}: `id` is the callback that settles the
+// page's call. Never throws; invalid UTF-8 in texts is replaced.
+std::string encode_answer(const Answer& answer, const CallbackIds& ids);
 
 // True when JSON text nests arrays and objects deeper than `limit`
 // (brackets inside strings do not count).
 bool nests_deeper_than(std::string_view json_text, int limit);
 
-// Standard base64 with optional padding; nullopt-like failure as false.
+// JSON text with every escaped lone UTF-16 surrogate ("\ud800" without its
+// partner) written as U+FFFD, which is what a page's string holding one
+// amounts to. The JSON reader refuses such escapes outright.
+std::string replace_lone_surrogate_escapes(std::string_view json_text);
+
+// Standard base64 with optional padding; false when the text is not base64.
 bool decode_base64(std::string_view text, std::string& out);
 
 }  // namespace husk

@@ -1,8 +1,129 @@
+// The shell's own command groups, registered as plugins in front of the
+// program's. Whether a page may call them is the gate's business; here they
+// only do their work. Commands a group does not carry answer "not found".
+#include <functional>
+#include <map>
+
+#include "husk/core/gate.hpp"
 #include "husk/gtk/hooks.hpp"
 
 namespace husk::detail {
+namespace {
 
-// Placeholder until the script bridge lands.
-void register_builtin_groups(AppShared&) {}
+// The version of the shell itself, reported by "husk_version".
+constexpr const char* kShellVersion = "0.1.0";
+
+using Command = std::function<Answer(AppShared&, const Invoke&)>;
+using CommandTable = std::map<std::string, Command>;
+
+// The window that holds the sending web view now (a new reference), or nullptr.
+GtkWindow* window_of(AppShared& app, const Invoke& invoke) {
+  auto it = app.webviews.find(invoke.request.webview_label);
+  if (it == app.webviews.end()) return nullptr;
+  return static_cast<GtkWindow*>(g_weak_ref_get(&it->second->window));
+}
+
+// Runs `read` on the sender's window; an error when it has gone.
+Command on_window(std::function<nlohmann::json(GtkWindow*)> read) {
+  return [read = std::move(read)](AppShared& app, const Invoke& invoke) {
+    GtkWindow* window = window_of(app, invoke);
+    if (!window) return Answer::error("window not found");
+    nlohmann::json value = read(window);
+    g_object_unref(window);
+    return Answer::success(std::move(value));
+  };
+}
+
+nlohmann::json size_of(GtkWindow* window) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return {{"width", gtk_widget_get_width(GTK_WIDGET(window)) * scale},
+          {"height", gtk_widget_get_height(GTK_WIDGET(window)) * scale}};
+}
+
+CommandTable window_commands() {
+  return {
+      {"title", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_title(w) ? gtk_window_get_title(w) : ""); })},
+      {"is_maximized", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_maximized(w) != 0); })},
+      {"is_fullscreen", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_fullscreen(w) != 0); })},
+      {"is_focused", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_active(w) != 0); })},
+      {"is_visible", on_window([](GtkWindow* w) { return nlohmann::json(gtk_widget_get_visible(GTK_WIDGET(w)) != 0); })},
+      {"is_decorated", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_decorated(w) != 0); })},
+      {"is_resizable", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_resizable(w) != 0); })},
+      {"scale_factor", on_window([](GtkWindow* w) { return nlohmann::json(gtk_widget_get_scale_factor(GTK_WIDGET(w))); })},
+      {"inner_size", on_window(size_of)},
+      {"internal_toggle_maximize", on_window([](GtkWindow* w) {
+         // A window that may not be resized is not maximized either.
+         if (gtk_window_get_resizable(w)) {
+           if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
+           else gtk_window_maximize(w);
+         }
+         return nlohmann::json();
+       })},
+  };
+}
+
+CommandTable app_commands() {
+  auto identity = [](std::function<std::string(const Manifest&)> field) -> Command {
+    return [field = std::move(field)](AppShared& app, const Invoke&) {
+      return Answer::success(field(app.manifest));
+    };
+  };
+  return {
+      {"name", identity([](const Manifest& m) { return m.package.name; })},
+      {"version", identity([](const Manifest& m) { return m.package.version.to_string(); })},
+      {"identifier", identity([](const Manifest& m) { return m.config.identity.identifier; })},
+      {"husk_version", identity([](const Manifest&) { return std::string(kShellVersion); })},
+  };
+}
+
+CommandTable webview_commands() {
+  return {
+      {"get_all_webviews", [](AppShared& app, const Invoke&) {
+         nlohmann::json list = nlohmann::json::array();
+         for (const auto& [label, webview] : app.webviews)
+           list.push_back({{"windowLabel", webview->window_label}, {"label", label}});
+         return Answer::success(std::move(list));
+       }},
+  };
+}
+
+// Page script collects data that native code queued for it by channel id.
+// Nothing in this application queues any, so every fetch finds nothing.
+CommandTable channel_commands() {
+  return {
+      {"fetch", [](AppShared&, const Invoke& invoke) {
+         const auto* args = std::get_if<nlohmann::json>(&invoke.request.body);
+         const nlohmann::json id = args && args->is_object() ? args->value("id", nlohmann::json()) : nullptr;
+         return Answer::error("no data queued for channel " + id.dump());
+       }},
+  };
+}
+
+Plugin group(AppShared& app, std::string name, CommandTable commands) {
+  Plugin plugin;
+  plugin.name = std::move(name);
+  plugin.handle = [&app, commands = std::move(commands)](Invoke& invoke, const std::string& command) {
+    auto it = commands.find(command);
+    if (it == commands.end()) return false;
+    invoke.respond(it->second(app, invoke));
+    return true;
+  };
+  return plugin;
+}
+
+}  // namespace
+
+void register_builtin_groups(AppShared& app) {
+  // The order in which the groups are registered; no tray group.
+  app.plugins.push_back(group(app, "path", {}));
+  app.plugins.push_back(group(app, "event", {}));
+  app.plugins.push_back(group(app, "window", window_commands()));
+  app.plugins.push_back(group(app, "webview", webview_commands()));
+  app.plugins.push_back(group(app, "app", app_commands()));
+  app.plugins.push_back(group(app, "resources", {}));
+  app.plugins.push_back(group(app, "image", {}));
+  app.plugins.push_back(group(app, "menu", {}));
+  app.plugins.push_back(group(app, kChannelPlugin, channel_commands()));
+}
 
 }  // namespace husk::detail

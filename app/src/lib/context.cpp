@@ -53,7 +53,9 @@ std::variant<husk::Manifest, std::string> generate_context() {
   if (!version) return "invalid version \"" + std::string(kVersion) + "\": " + error;
   m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
 
-  m.authority = access_authority();
+  auto authority = access_authority();
+  if (auto* failure = std::get_if<std::string>(&authority)) return *failure;
+  m.authority = std::get<std::shared_ptr<const husk::Authority>>(authority);
   m.default_window_icon = window_icon();
   m.assets = local_bundle();
   return m;

@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "husk/core/app.hpp"
+#include "husk/core/opener.hpp"
 #include "lib/context.hpp"
+#include "lib/open_in_browser.hpp"
 #include "lib/setup.hpp"
 
 namespace zelt {
@@ -59,6 +61,8 @@ husk::Manifest build_manifest() {
 
 void run() {
   husk::Builder builder;
+  builder.plugin(husk::opener_plugin({.open_links = true}));
+  builder.invoke_handler(open_in_browser_handler);
   builder.setup(setup);
 
   husk::Manifest manifest = build_manifest();

@@ -1,0 +1,132 @@
+// The system opener on Linux. The default application for an address is the
+// one GIO finds for its scheme (the user's mimeapps.list and desktop
+// entries), the same lookup `gio open` makes; inside a sandbox the desktop
+// portal decides. xdg-open is not used: outside a desktop session it ignores
+// mimeapps.list for some schemes and gives up.
+//
+// The application is started detached: GLib's spawn, left to reap for
+// itself, goes through an intermediate process that exits at once; the
+// program gets a session of its own with no controlling terminal and its
+// standard streams on /dev/null. Nothing goes through a shell, and the text
+// reaches the program as one argument, unchanged.
+#include "husk/gtk/opener_linux.hpp"
+
+#include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace husk::detail {
+namespace {
+
+void new_session(gpointer) { setsid(); }
+
+std::string take_error(GError* error) {
+  std::string text = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+bool sandboxed() {
+  return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS) || g_getenv("SNAP") != nullptr;
+}
+
+// Startup notification and the display for the started program.
+GAppLaunchContext* launch_context() {
+  if (GdkDisplay* display = gdk_display_get_default())
+    return G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+  return g_app_launch_context_new();
+}
+
+// An address stays as it is; a path becomes a file: address.
+std::string uri_of(const std::string& text) {
+  if (char* scheme = g_uri_parse_scheme(text.c_str())) {
+    g_free(scheme);
+    return text;
+  }
+  GFile* file = g_file_new_for_commandline_arg(text.c_str());
+  char* uri = g_file_get_uri(file);
+  std::string out = uri;
+  g_free(uri);
+  g_object_unref(file);
+  return out;
+}
+
+// The default handler of the address's scheme; for local files, the
+// handler of the file's type.
+GAppInfo* default_handler(const std::string& uri, std::string& error) {
+  std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(uri.c_str()), g_free);
+  if (scheme)
+    if (GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme.get())) return app;
+  if (!scheme || g_ascii_strcasecmp(scheme.get(), "file") != 0) {
+    error = "no application is registered for " + uri;
+    return nullptr;
+  }
+  GFile* file = g_file_new_for_uri(uri.c_str());
+  GError* failure = nullptr;
+  GAppInfo* app = g_file_query_default_handler(file, nullptr, &failure);
+  g_object_unref(file);
+  if (!app) error = take_error(failure);
+  return app;
+}
+
+std::optional<std::string> launch(GAppInfo* app, const std::string& uri) {
+  GList uris = {const_cast<char*>(uri.c_str()), nullptr, nullptr};
+  GAppLaunchContext* context = launch_context();
+  GError* error = nullptr;
+  gboolean ok;
+  if (G_IS_DESKTOP_APP_INFO(app)) {
+    const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ok = g_desktop_app_info_launch_uris_as_manager_with_fds(
+        G_DESKTOP_APP_INFO(app), &uris, context, G_SPAWN_SEARCH_PATH, new_session, nullptr,
+        nullptr, nullptr, null_fd, null_fd, null_fd, &error);
+    if (null_fd >= 0) close(null_fd);
+  } else {
+    ok = g_app_info_launch_uris(app, &uris, context, &error);
+  }
+  g_object_unref(context);
+  if (!ok) return take_error(error);
+  return std::nullopt;
+}
+
+std::optional<std::string> open_with_default(const std::string& text) {
+  const std::string uri = uri_of(text);
+  if (sandboxed()) {
+    GAppLaunchContext* context = launch_context();
+    // The portal answers later; what it makes of the address is not reported.
+    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, nullptr, nullptr);
+    g_object_unref(context);
+    return std::nullopt;
+  }
+  std::string error;
+  GAppInfo* app = default_handler(uri, error);
+  if (!app) return error;
+  auto failure = launch(app, uri);
+  g_object_unref(app);
+  return failure;
+}
+
+}  // namespace
+
+std::optional<std::string> spawn_detached(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  GError* error = nullptr;
+  const gboolean ok = g_spawn_async_with_pipes_and_fds(
+      nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, new_session, nullptr, null_fd, null_fd,
+      null_fd, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &error);
+  if (null_fd >= 0) close(null_fd);
+  if (!ok) return take_error(error);
+  return std::nullopt;
+}
+
+std::optional<std::string> SystemOpener::open_path(const std::string& path,
+                                                   const std::optional<std::string>& with) const {
+  if (with) return spawn_detached({*with, path});
+  return open_with_default(path);
+}
+
+}  // namespace husk::detail

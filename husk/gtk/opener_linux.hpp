@@ -1,0 +1,24 @@
+#pragma once
+// The system opener of the GTK backend.
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "husk/core/opener.hpp"
+
+namespace husk::detail {
+
+// Starts argv[0] (looked up in PATH) with the rest as its arguments,
+// detached; returns without waiting for it. Main thread.
+std::optional<std::string> spawn_detached(const std::vector<std::string>& argv);
+
+class SystemOpener : public Opener {
+ public:
+  std::optional<std::string> open_path(const std::string& path,
+                                       const std::optional<std::string>& with) const override;
+  std::optional<std::string> reveal_item(const std::string& path) const override;
+};
+
+}  // namespace husk::detail

@@ -1,0 +1,33 @@
+// The plugin "opener": page script reaches the system opener through its
+// commands, within the opener's URL scope.
+#include "husk/core/opener_commands.hpp"
+#include "husk/gtk/opener_linux.hpp"
+
+namespace husk {
+
+Plugin opener_plugin(OpenerOptions options) {
+  Plugin plugin;
+  plugin.name = "opener";
+  // The link-opening page script belongs to the web-view behaviour work and
+  // is added here once it exists; until then `open_links` adds nothing.
+  (void)options;
+  plugin.initialise = [](App& app) { app.manage<Opener>(std::make_shared<detail::SystemOpener>()); };
+  plugin.handle = [](Invoke& invoke, const std::string& command) {
+    auto opener = invoke.app ? invoke.app->state<Opener>() : nullptr;
+    if (!opener) return false;
+    const Authority* authority = invoke.app->manifest().authority.get();
+    ScopeLists scope;
+    if (authority) {
+      scope = authority->global_scope("opener");
+      if (invoke.acl) {
+        ScopeLists own = authority->command_scopes(*invoke.acl);
+        scope.allow.insert(scope.allow.end(), own.allow.begin(), own.allow.end());
+        scope.deny.insert(scope.deny.end(), own.deny.begin(), own.deny.end());
+      }
+    }
+    return handle_opener_command(invoke, command, *opener, scope);
+  };
+  return plugin;
+}
+
+}  // namespace husk
