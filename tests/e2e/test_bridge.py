@@ -1,0 +1,257 @@
+"""The script bridge in the real program: pages of the fixture service call
+commands through `__HUSK_INTERNALS__.invoke`, the command gate decides,
+`open_in_browser` hands addresses to the user's default application, and
+hostile pages cannot break any of it.
+
+The default application is a recording program registered for the test's
+own HOME the way a desktop registers one: a desktop entry and mimeapps.list."""
+import glob
+import json
+import os
+import sys
+from urllib.parse import quote
+
+import pytest
+
+from harness import CONFIG, wait_until
+
+RECORDER = os.path.join(os.path.dirname(__file__), "tools", "url_recorder.py")
+SCHEMES = ("http", "https", "mailto", "tel", "ftp", "file")
+ACL = "Command {} not allowed by ACL"
+MISSING_URL = ("invalid args `url` for command `open_in_browser`: "
+               "command open_in_browser missing required key url")
+
+
+def desktop_quote(arg):
+    """Quotes one Exec argument as desktop entries require."""
+    escaped = "".join("\\" + c if c in '"`$\\' else c for c in arg)
+    return '"' + escaped.replace("%", "%%") + '"'
+
+
+class Recorder:
+    """The user's default application for the schemes above, in `home`."""
+
+    def __init__(self, home):
+        self.folder = os.path.join(home.root, "records")
+        os.makedirs(self.folder)
+        apps = os.path.join(home.data, "applications")
+        os.makedirs(apps)
+        command = " ".join(desktop_quote(a) for a in (sys.executable, RECORDER, self.folder))
+        with open(os.path.join(apps, "zelt-recorder.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+                        f"Exec={command} %u\n"
+                        "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in SCHEMES) + "\n")
+        with open(os.path.join(home.config, "mimeapps.list"), "w") as mimeapps:
+            mimeapps.write("[Default Applications]\n")
+            for scheme in SCHEMES:
+                mimeapps.write(f"x-scheme-handler/{scheme}=zelt-recorder.desktop\n")
+
+    def records(self):
+        found = []
+        for path in sorted(glob.glob(os.path.join(self.folder, "*.json"))):
+            with open(path, encoding="utf-8") as f:
+                found.append(json.load(f))
+        return found
+
+    def opened(self):
+        return [r["args"] for r in self.records()]
+
+    def wait_for(self, text, timeout=15):
+        return wait_until(lambda: next((r for r in self.records() if r["args"] == [text]), None),
+                          timeout, what=f"the default application to receive {text!r}")
+
+
+@pytest.fixture
+def recorder(home):
+    return Recorder(home)
+
+
+def open_page(site, page, **params):
+    """Makes the service's home page redirect to a fixture page of this folder."""
+    query = "&".join(f"{k}={quote(v if isinstance(v, str) else json.dumps(v))}" for k, v in params.items())
+    site.route("/", "", status=302, headers={"Location": f"/bridge/{page}?{query}"})
+
+
+def run_calls(launch, site, calls):
+    """Runs the calls in a service page and returns each answer."""
+    open_page(site, "calls.html", calls=calls)
+    app = launch()
+    app.wait_window()
+    report = site.wait_report(lambda r: r.get("kind") == "calls", what="the calls' answers")
+    return app, report["results"]
+
+
+def refused(name):
+    return {"ok": False, "value": ACL.format(name), "isString": True}
+
+
+def failed(text):
+    return {"ok": False, "value": text, "isString": True}
+
+
+SENTINEL = "https://sentinel.invalid/last"
+
+WEB_ADDRESSES = [
+    "https://example.com/a b?q=\"quoted\"&x='single';y=$(touch /tmp/zelt-pwned)&z=`id`",
+    "http://example.com/;ls -la|cat&&echo $HOME > /tmp/zelt-pwned",
+    "mailto:someone@example.com?subject=Hello there&body=a;b $(c) & d",
+]
+
+
+def test_open_in_browser_hands_the_exact_text_to_the_default_application(launch, site, recorder):
+    calls = [["open_in_browser", {"url": url}] for url in WEB_ADDRESSES]
+    calls.append(["open_in_browser", {"url": "tel:+49 30 1234-5", "handle": 7, "extra": [1]}])
+    app, results = run_calls(launch, site, calls)
+    assert results == [{"ok": True, "value": None}] * len(calls)
+    for url in WEB_ADDRESSES + ["tel:+49 30 1234-5"]:
+        recorder.wait_for(url)
+    assert sorted(recorder.opened()) == sorted([u] for u in WEB_ADDRESSES + ["tel:+49 30 1234-5"])
+    assert not os.path.exists("/tmp/zelt-pwned")
+    # Started detached: not our child, a session of its own, no terminal,
+    # standard streams on the null device.
+    for record in recorder.records():
+        assert record["ppid"] != app.pid
+        assert record["sid"] == record["pid"]
+        assert record["terminal"] is False
+        assert record["stdio"] == ["/dev/null"] * 3
+
+
+def test_addresses_outside_the_scope_open_nothing(launch, site, recorder):
+    outside = ["ftp://example.com/file", "/relative/path", "relative", "", "HTTPS://example.com/",
+               "file:///etc/passwd", "javascript:alert(1)", " https://example.com/"]
+    calls = [["open_in_browser", {"url": url}] for url in outside]
+    # Handled in order: once the last one has been opened, the others were decided.
+    calls.append(["open_in_browser", {"url": SENTINEL}])
+    _, results = run_calls(launch, site, calls)
+    assert results == [{"ok": True, "value": None}] * len(calls)
+    recorder.wait_for(SENTINEL)
+    assert recorder.opened() == [[SENTINEL]]
+
+
+def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder):
+    calls = [
+        ["plugin:window|title", {}],
+        ["plugin:opener|open_url", {"url": "https://example.com/"}],
+        ["plugin:window|internal_toggle_maximize", {}],
+        ["plugin:__HUSK_CHANNEL__|fetch", {"id": 3}],
+        ["Open_in_browser", {"url": "https://example.com/"}],
+        ["open_in_browser", {}],
+        ["open_in_browser", None],
+        ["open_in_browser", {"url": 5}],
+        ["open_in_browser", {"url": None}],
+        ["open_in_browser", {"url": [1]}],
+        ["open_in_browser", {"$bytes": [104, 116, 116, 112]}],
+        ["open_in_browser", {"url": SENTINEL}],
+    ]
+    _, results = run_calls(launch, site, calls)
+    prefix = "invalid args `url` for command `open_in_browser`: "
+    assert results == [
+        refused("plugin:window|title"),
+        refused("plugin:opener|open_url"),
+        refused("plugin:window|internal_toggle_maximize"),
+        # The gate lets the channel fetch through; nothing is queued for it.
+        failed("no data queued for channel 3"),
+        failed("Command Open_in_browser not found"),
+        failed(MISSING_URL),
+        failed(MISSING_URL),
+        failed(prefix + "invalid type: integer `5`, expected a string"),
+        failed(prefix + "invalid type: null, expected a string"),
+        failed(prefix + "invalid type: sequence, expected a string"),
+        failed(prefix + "command open_in_browser expected a value for key url "
+               "but the IPC call used a bytes payload"),
+        {"ok": True, "value": None},
+    ]
+    recorder.wait_for(SENTINEL)
+    assert recorder.opened() == [[SENTINEL]]
+
+
+def test_page_globals_and_frames(launch, site):
+    port = CONFIG["port"]
+    open_page(site, "environment.html", same=f"http://127.0.0.1:{port}/bridge/frame.html",
+              other=f"http://localhost:{port}/bridge/frame.html")
+    app = launch()
+    app.wait_window()
+    env = site.wait_report(lambda r: r.get("kind") == "environment")
+    assert env["isHusk"] is True  # the page's assignment did not change it
+    assert env["isHuskWritable"] is False and env["isHuskConfigurable"] is False
+    assert env["globalBridge"] == "undefined"
+    assert env["labels"] == {"currentWindow": {"label": "main"},
+                             "currentWebview": {"windowLabel": "main", "label": "main"}}
+    assert env["invoke"] == env["transformCallback"] == env["ipcPostMessage"] == "function"
+    assert env["handlerVisible"] is False
+    # A call made while the document was still loading was queued and answered.
+    assert env["early"] == failed("Command Open_in_browser not found")
+    frames = site.wait_reports(2, lambda r: r.get("kind") == "frame")
+    assert sorted(f["origin"] for f in frames) == [f"http://127.0.0.1:{port}", f"http://localhost:{port}"]
+    for frame in frames:
+        assert (frame["internals"], frame["isHusk"], frame["ipc"], frame["handler"]) == \
+            ("undefined", "undefined", "undefined", "no handler")
+
+
+def test_command_sent_while_navigating_to_a_local_page_is_remote(launch, site, recorder):
+    open_page(site, "race.html")
+    app = launch()
+    app.wait_window()
+    site.wait_request("/bridge/race.html")
+    site.route("/bridge/go", "go", content_type="text/plain")
+    race = site.wait_report(lambda r: r.get("kind") == "race", what="the racing call's answer")
+    assert race["result"] == {"ok": False, "value": ACL.format("plugin:opener|open_url")}
+    assert recorder.opened() == []
+
+
+def test_malformed_messages_are_answered_or_dropped(launch, site):
+    open_page(site, "hostile.html")
+    app = launch()
+    app.wait_window()
+    report = site.wait_report(lambda r: r.get("kind") == "hostile", timeout=60)
+    results = report["results"]
+    invalid = "invalid IPC message: "
+    assert results["tooLarge"] == {"ok": False, "value": invalid + "larger than 1048576 bytes"}
+    assert results["tooDeep"] == {"ok": False, "value": invalid + "nested too deeply"}
+    assert results["notJson"] == {"ok": False, "value": invalid + "not JSON"}
+    assert results["noCommand"] == {"ok": False, "value": invalid + "no command name"}
+    assert results["argsNotObject"] == failed(invalid + "the arguments are not an object")
+    assert results["numberCommand"] == failed(invalid + "no command name")
+    assert results["loneSurrogate"] == failed("Command Open_in_browser not found")
+    assert results["cyclic"]["ok"] is False and results["cyclic"]["isString"] is True
+    assert results["hugeArgs"] == failed(invalid + "larger than 1048576 bytes")
+    assert results["after"] == failed("Command Open_in_browser not found")
+    assert app.proc.poll() is None
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmRSS")
+
+
+def settled_rss_kib(pid, samples=8, spread=1024, timeout=40):
+    """The resident size once it has stopped moving: a window that has just
+    shown its page keeps growing for a while (rendering, fonts, caches)."""
+    history = []
+
+    def steady():
+        history.append(rss_kib(pid))
+        recent = history[-samples:]
+        return len(recent) == samples and max(recent) - min(recent) <= spread and recent[-1]
+    return wait_until(steady, timeout, interval=0.25, what=f"memory of {pid} to settle")
+
+
+def test_flood_of_calls_is_answered_and_memory_settles(launch, site):
+    count = 10000
+    open_page(site, "flood.html", count=str(count))
+    app = launch()
+    app.wait_window()
+    site.wait_report(lambda r: r.get("kind") == "ready")
+    before = settled_rss_kib(app.pid)
+    site.route("/bridge/go", "go", content_type="text/plain")
+    flood = site.wait_report(lambda r: r.get("kind") == "flood", timeout=75)
+    assert flood["answered"] == count
+    assert flood["wrong"] == 0
+    assert flood["after"] == failed("Command Open_in_browser not found")
+    assert app.title() == "Quillonnet"  # the window still answers
+    limit = before + 20 * 1024
+    wait_until(lambda: rss_kib(app.pid) <= limit, timeout=15,
+               what=f"memory back within 20 MB of {before} KiB (now {rss_kib(app.pid)} KiB)")
