@@ -4,9 +4,15 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <string>
+#include <vector>
+
 #include "husk/gtk/shared.hpp"
 
 namespace husk::detail {
+
+// behaviour_page_scripts.cpp: the print and drag-region scripts of every page.
+void install_page_scripts(WebKitWebView* view);
 
 // behaviour_dialogs.cpp: alert, confirm, prompt, beforeunload and print
 // answer at once without showing anything.
@@ -32,7 +38,25 @@ void install_zoom_lock(WebKitWebView* view);
 // behaviour_mouse_buttons.cpp: the back and forward mouse buttons.
 void install_mouse_navigation(WebKitWebView* view);
 
+// behaviour_screen_origin.cpp: a widget's top-left corner in screen pixels.
+struct ScreenPoint {
+  double x = 0;
+  double y = 0;
+};
+ScreenPoint view_origin_on_screen(GtkWidget* widget);
+
 // behaviour_drag_drop.cpp: drags over the view are the shell's, not the page's.
 void install_drag_drop(WebviewShared& webview, WebKitWebView* view);
+
+// behaviour_drag_events.cpp: the window's drag-and-drop events, as the shell
+// reports them. Positions are from the view's top-left corner.
+enum class DragDropKind { Entered, Over, Dropped, Left };
+struct DragDropEvent {
+  DragDropKind kind;
+  std::vector<std::string> paths;
+  double x = 0;
+  double y = 0;
+};
+void report_drag_drop(WebviewShared& webview, const DragDropEvent& event);
 
 }  // namespace husk::detail

@@ -7,6 +7,7 @@ namespace husk::detail {
 
 void install_webview_behaviour(AppShared& app, WebviewShared& webview, GtkWindow* window,
                                WebKitWebView* view) {
+  install_page_scripts(view);
   install_silent_dialogs(view);
   install_navigation_policy(view);
   install_download_refusal(app.network_session);

@@ -1,0 +1,37 @@
+// The window's drag-and-drop events. The program does not listen to them and
+// the service's pages may not, so their one reader in practice is whoever
+// runs the program with G_MESSAGES_DEBUG=husk to see what a drag carried.
+#include <nlohmann/json.hpp>
+
+#include "husk/gtk/behaviour.hpp"
+
+namespace husk::detail {
+namespace {
+
+const char* event_name(DragDropKind kind) {
+  switch (kind) {
+    case DragDropKind::Entered: return "husk://drag-enter";
+    case DragDropKind::Over: return "husk://drag-over";
+    case DragDropKind::Dropped: return "husk://drag-drop";
+    case DragDropKind::Left: return "husk://drag-leave";
+  }
+  return "";
+}
+
+nlohmann::json payload(const DragDropEvent& event) {
+  if (event.kind == DragDropKind::Left) return nullptr;
+  nlohmann::json body{{"position", {{"x", event.x}, {"y", event.y}}}};
+  if (event.kind != DragDropKind::Over) body["paths"] = event.paths;
+  return body;
+}
+
+}  // namespace
+
+void report_drag_drop(WebviewShared& webview, const DragDropEvent& event) {
+  const std::string body = payload(event).dump(-1, ' ', false,
+                                                nlohmann::json::error_handler_t::replace);
+  g_log("husk", G_LOG_LEVEL_DEBUG, "window %s: %s %s", webview.window_label.c_str(),
+        event_name(event.kind), body.c_str());
+}
+
+}  // namespace husk::detail

@@ -1,0 +1,44 @@
+// Where a widget's top-left corner is on the screen. GTK 4 keeps window
+// positions to the windowing system; X11 still tells them, Wayland does not
+// (there the origin is reported as 0, 0, as pages see elsewhere too).
+#include "husk/gtk/behaviour.hpp"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
+namespace husk::detail {
+
+ScreenPoint view_origin_on_screen(GtkWidget* widget) {
+  ScreenPoint origin;
+  GtkNative* native = gtk_widget_get_native(widget);
+  if (!native) return origin;
+  // The widget's place inside its surface, then the surface's place on screen.
+  double surface_x = 0, surface_y = 0, nx = 0, ny = 0;
+  gtk_native_get_surface_transform(native, &nx, &ny);
+  const graphene_point_t corner = GRAPHENE_POINT_INIT(0, 0);
+  graphene_point_t in_native;
+  if (gtk_widget_compute_point(widget, GTK_WIDGET(native), &corner, &in_native)) {
+    surface_x = nx + in_native.x;
+    surface_y = ny + in_native.y;
+  }
+#ifdef GDK_WINDOWING_X11
+  GdkSurface* surface = gtk_native_get_surface(native);
+  if (GDK_IS_X11_SURFACE(surface)) {
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    Window child;
+    int root_x = 0, root_y = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface),
+                          gdk_x11_display_get_xrootwindow(display), 0, 0, &root_x, &root_y,
+                          &child);
+    origin.x = root_x;
+    origin.y = root_y;
+  }
+#endif
+  origin.x += surface_x;
+  origin.y += surface_y;
+  return origin;
+}
+
+}  // namespace husk::detail
