@@ -3,14 +3,17 @@
 #include "husk/core/opener_commands.hpp"
 #include "husk/gtk/opener_linux.hpp"
 
+namespace husk::js {
+extern const std::string_view open_links;
+}
+
 namespace husk {
 
 Plugin opener_plugin(OpenerOptions options) {
   Plugin plugin;
   plugin.name = "opener";
-  // The link-opening page script belongs to the web-view behaviour work and
-  // is added here once it exists; until then `open_links` adds nothing.
-  (void)options;
+  // Links meant for a new window go to the system opener instead.
+  if (options.open_links) plugin.page_script = std::string(js::open_links);
   plugin.initialise = [](App& app) { app.manage<Opener>(std::make_shared<detail::SystemOpener>()); };
   plugin.handle = [](Invoke& invoke, const std::string& command) {
     auto opener = invoke.app ? invoke.app->state<Opener>() : nullptr;
