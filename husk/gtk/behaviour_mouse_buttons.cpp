@@ -40,6 +40,7 @@ void dispatch(GtkGestureClick* gesture, const char* type, int n_press, double x,
   const GdkModifierType mods = gtk_event_controller_get_current_event_state(controller);
   const ScreenPoint origin = view_origin_on_screen(GTK_WIDGET(view));
 
+  // Booleans cannot cross into the page as call arguments; they go as 0 or 1.
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "type", "s", type);
@@ -50,11 +51,11 @@ void dispatch(GtkGestureClick* gesture, const char* type, int n_press, double x,
   g_variant_dict_insert(&args, "y", "d", y);
   g_variant_dict_insert(&args, "screenX", "d", origin.x + x);
   g_variant_dict_insert(&args, "screenY", "d", origin.y + y);
-  g_variant_dict_insert(&args, "ctrlKey", "b", (mods & GDK_CONTROL_MASK) != 0);
+  g_variant_dict_insert(&args, "ctrlKey", "i", (mods & GDK_CONTROL_MASK) != 0 ? 1 : 0);
   // Linux has no Command key; the Super ("Windows") key plays its part.
-  g_variant_dict_insert(&args, "metaKey", "b", (mods & (GDK_SUPER_MASK | GDK_META_MASK)) != 0);
-  g_variant_dict_insert(&args, "shiftKey", "b", (mods & GDK_SHIFT_MASK) != 0);
-  g_variant_dict_insert(&args, "altKey", "b", (mods & GDK_ALT_MASK) != 0);
+  g_variant_dict_insert(&args, "metaKey", "i", (mods & (GDK_SUPER_MASK | GDK_META_MASK)) != 0 ? 1 : 0);
+  g_variant_dict_insert(&args, "shiftKey", "i", (mods & GDK_SHIFT_MASK) != 0 ? 1 : 0);
+  g_variant_dict_insert(&args, "altKey", "i", (mods & GDK_ALT_MASK) != 0 ? 1 : 0);
   webkit_web_view_call_async_javascript_function(
       view, js::mouse_navigation.data(), static_cast<gssize>(js::mouse_navigation.size()),
       g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -15,6 +15,6 @@
     const command = event.detail === 2
       ? "plugin:window|internal_toggle_maximize"
       : "plugin:window|start_dragging";
-    internals.invoke(command).catch(() => {});
+    internals.invoke(command);
   });
 })();

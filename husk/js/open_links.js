@@ -45,6 +45,6 @@
     }
     if (!schemes.includes(url.protocol)) return;
     event.preventDefault();
-    internals.invoke("plugin:opener|open_url", { url: url.href }).catch(() => {});
+    internals.invoke("plugin:opener|open_url", { url: url.href });
   });
 })();

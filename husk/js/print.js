@@ -1,9 +1,10 @@
 // window.print asks the shell to print the page. The shell decides whether
-// the page may; a refusal is the page's answer and needs no console noise.
+// the page may; the answer (a refusal for the service's pages) is the
+// returned promise's, for a page that wants to know.
 (() => {
   const internals = window.__HUSK_INTERNALS__;
   if (!internals) return;
   window.print = function print() {
-    internals.invoke("plugin:webview|print").catch(() => {});
+    return internals.invoke("plugin:webview|print");
   };
 })();
