@@ -2,16 +2,20 @@
 // persistent network session, showing one page, and nothing else. Whatever
 // Quillon costs above this is Quillon's own.
 //
-//   bench_floor [--no-accel] [--eval FILE] URL
+//   bench_floor [--no-accel] [--eval FILE [--every MS]] URL
 //
 // --no-accel  turns WebKit's hardware acceleration off (to attribute costs);
 // --eval FILE evaluates FILE in the page once a second, as Quillon's
 //             integration loop does, so the engine's share of that cost can
-//             be told from ours.
+//             be told from ours;
+// --every MS  evaluates every MS milliseconds instead: a cost of a fraction
+//             of a millisecond per evaluation stands out of a noisy machine's
+//             background only when it is repeated often.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,6 +24,7 @@ namespace {
 struct Options {
   bool no_accel = false;
   const char* eval_file = nullptr;
+  unsigned every_ms = 1000;
   const char* url = nullptr;
 };
 
@@ -29,6 +34,11 @@ bool parse(int argc, char** argv, Options& options) {
       options.no_accel = true;
     } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
       options.eval_file = argv[++i];
+    } else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      unsigned long ms = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || ms == 0 || ms > 60000) return false;
+      options.every_ms = static_cast<unsigned>(ms);
     } else if (!options.url && argv[i][0] != '-') {
       options.url = argv[i];
     } else {
@@ -67,7 +77,7 @@ void quit(GtkWindow*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--no-accel] [--eval FILE] URL\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-accel] [--eval FILE [--every MS]] URL\n", argv[0]);
     return 2;
   }
   Evaluation evaluation{};
@@ -102,7 +112,7 @@ int main(int argc, char** argv) {
   gtk_window_present(GTK_WINDOW(window));
   if (options.eval_file) {
     evaluation.view = view;
-    g_timeout_add(1000, evaluate, &evaluation);
+    g_timeout_add(options.every_ms, evaluate, &evaluation);
   }
   g_main_loop_run(loop);
   return 0;
