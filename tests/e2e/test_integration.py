@@ -296,7 +296,7 @@ def test_user_click_on_new_window_link(launch, site):
     report_of(site, "links-ready")
     width, height = app.geometry()
     app.xdotool("mousemove", "--window", app.window, width // 2, height // 2)
-    app.xdotool("click", "--window", app.window, 1)
+    app.xdotool("click", 1)
     arrived = report_of(site, "arrived")
     assert (arrived["page"], arrived["query"]) == ("/integration/landing.html", "?from=user")
 
@@ -307,7 +307,8 @@ NULL = {"type": "object", "text": "null", "isNull": True}
 
 
 def opened(url, target, features):
-    return {"url": url, "target": target, "features": features, "self": True}
+    """A call of the saved open function, always with all three arguments."""
+    return {"url": url, "target": target, "features": features, "count": 3, "self": True}
 
 
 # call, extra query, result, saved-open calls, where the window goes (None: stays)

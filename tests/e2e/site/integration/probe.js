@@ -74,7 +74,10 @@
   // The saved open function the script will find: records its arguments,
   // and answers a sentinel unless a case wants it to throw.
   window.open = function (url, target, features) {
-    openCalls.push({ url: String(url), target: target, features: features, self: this === window });
+    // JSON has no undefined: an argument left out is recorded as null.
+    openCalls.push({ url: String(url), target: target === undefined ? null : target,
+                     features: features === undefined ? null : features,
+                     count: arguments.length, self: this === window });
     if (query.get('open') === 'throws') throw new Error('saved open failed');
     return sentinel;
   };
