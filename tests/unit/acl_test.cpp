@@ -180,7 +180,7 @@ TEST(AccessList, ResolveAccessMatchesLabelsContextsAndDenials) {
       {"plugin:demo|a", "main", "main", local, 1},
       {"plugin:demo|a", "mainx", "mainx", local, 0},    // a label pattern matches the whole label
       {"plugin:demo|a", "other", "side-1", local, 1},   // the web view pattern grants
-      {"plugin:demo|a", "other", "side/x", local, 1},   // "*" also matches "/"
+      {"plugin:demo|a", "other", "side-a/b", local, 1}, // "*" also matches "/"
       {"plugin:demo|a", "main", "side-1", local, 2},    // both grants, in table order
       {"plugin:demo|a", "main", "main", ok, 1},         // the remote grant only
       {"plugin:demo|a", "main", "main", bad, 0},

@@ -223,7 +223,9 @@ TEST(RequestOrigin, FollowsTheThreeRules) {
   for (const auto& c : cases) {
     husk::Origin origin = husk::request_origin(c.url, *c.rules);
     EXPECT_EQ(origin.is_local(), c.local) << '"' << c.url << '"';
-    if (!c.local) EXPECT_EQ(origin.url, c.url);
+    if (!c.local) {
+      EXPECT_EQ(origin.url, c.url);
+    }
   }
   husk::Manifest https;
   https.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Url, "https://app.example"};
