@@ -124,3 +124,157 @@ def test_window_open_answers_null(launch, site):
     still_shown(app, site, opened["doc"])
     assert requested(site, "/behaviour/target.html") == []
     assert visible_windows(app) == [app.window]
+
+
+# -------------------------------------------------------------- downloads
+
+def payload_files(*folders):
+    found = []
+    for folder in folders:
+        for root, _dirs, files in os.walk(folder):
+            found += [os.path.join(root, f) for f in files if "payload" in f]
+    return found
+
+
+@pytest.mark.parametrize("case,headers", [
+    ("attribute", {}),  # <a download>: the engine starts a download itself
+    ("attachment", {"Content-Disposition": 'attachment; filename="payload-attachment.bin"'}),
+])
+def test_downloads_never_start(launch, site, base_env, home, tmp_path, case, headers):
+    work, temp = tmp_path / "work", tmp_path / "temp"
+    work.mkdir()
+    temp.mkdir()
+    path = f"/behaviour/payload-{case}.bin"
+    site.route(path, b"\x00\x01payload" * 1000, content_type="application/octet-stream",
+               headers=headers)
+    app = start(launch, site, f"download.html?case={case}&guard",
+                env=dict(base_env, TMPDIR=str(temp)), cwd=str(work))
+    ready = report_of(site, "ready")
+    click_centre(app)
+    site.wait_request(path)
+    still_shown(app, site, ready["doc"])
+    assert payload_files(home.root, str(temp), str(work)) == []
+
+
+# --------------------------------------------------- back and forward buttons
+
+def press_history_button(app, button, *modifiers):
+    for key in modifiers:
+        app.xdotool("keydown", key)
+    app.xdotool("click", str(button))
+    for key in reversed(modifiers):
+        app.xdotool("keyup", key)
+
+
+def history_page(n, cancel_at=None):
+    return f"/behaviour/history.html?n={n}" + (f"&cancel-at={cancel_at}" if cancel_at else "") + "&guard"
+
+
+def test_back_and_forward_buttons_reach_the_page_then_step_through_history(launch, site):
+    app = start(launch, site, history_page(1)[len("/behaviour/"):])
+    report_of(site, "shown", page=history_page(1))
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.key("n")
+    report_of(site, "shown", page=history_page(2))
+    # A real primary press at the pointer: where the page places it.
+    app.xdotool("mousemove", 500, 300)
+    app.xdotool("click", "1")
+    real = report_of(site, "mousedown", button=0)
+
+    press_history_button(app, 8)
+    down = report_of(site, "mousedown", button=3)
+    up = report_of(site, "mouseup", button=3)
+    shown = site.wait_reports(2, lambda r: r["kind"] == "shown" and r["page"] == history_page(1))
+    for event, buttons in ((down, 8), (up, 0)):
+        assert event["n"] == 2 and event["trusted"] is False
+        assert (event["buttons"], event["detail"]) == (buttons, 1)
+        assert (event["bubbles"], event["cancelable"], event["composed"]) == (True, True, True)
+        for field in ("clientX", "clientY", "screenX", "screenY"):
+            assert event[field] == real[field], field
+        assert event["x"] == event["pageX"] == real["clientX"]
+        assert event["onTarget"] == "DIV"
+    assert shown[-1]["doc"] != real["doc"]
+
+    press_history_button(app, 9)
+    forward = report_of(site, "mouseup", button=4)
+    assert forward["n"] == 1
+    site.wait_reports(2, lambda r: r["kind"] == "shown" and r["page"] == history_page(2))
+
+
+def test_a_page_that_cancels_the_mouseup_keeps_its_place_in_history(launch, site):
+    app = start(launch, site, history_page(1, 2)[len("/behaviour/"):])
+    report_of(site, "shown", page=history_page(1, 2))
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.key("n")
+    second = report_of(site, "shown", page=history_page(2, 2))
+    press_history_button(app, 8, "shift")
+    up = report_of(site, "mouseup", button=3)
+    assert up["cancelled"] and up["shiftKey"] and not up["ctrlKey"]
+    # Had the back step happened, the key would reach page 1, not page 2.
+    app.key("n")
+    third = report_of(site, "shown", page=history_page(3, 2))
+    assert third["doc"] != second["doc"]
+    assert len([r for r in site.reports if r["kind"] == "shown"
+                and r["page"] == history_page(1, 2)]) == 1
+
+
+# -------------------------------------------------------------- page scripts
+
+def test_print_does_nothing(launch, site):
+    app = start(launch, site, "print.html?guard")
+    refused = report_of(site, "print-refused")
+    assert refused["reason"].endswith(ACL.format("plugin:webview|print"))
+    # A frame has the engine's own print, which the shell answers with nothing.
+    frame = report_of(site, "frame-printed")
+    assert frame["answer"] == "undefined"
+    still_shown(app, site, refused["doc"])
+    assert visible_windows(app) == [app.window]
+
+
+@pytest.mark.parametrize("x,clicks,expected", [
+    (320, 1, ["plugin:window|start_dragging"]),
+    (320, 2, ["plugin:window|start_dragging", "plugin:window|internal_toggle_maximize"]),
+    (960, 2, []),  # data-husk-drag-region="false"
+])
+def test_drag_regions_ask_the_shell_which_refuses_the_service(launch, site, x, clicks, expected):
+    app = start(launch, site, "drag_region.html?guard")
+    ready = report_of(site, "ready")
+    app.xdotool("mousemove", "--window", app.window, x, 400)
+    app.xdotool("click", "--repeat", clicks, "--delay", 80, "1")
+    if expected:
+        site.wait_reports(len(expected), lambda r: r["kind"] == "rejected")
+    still_shown(app, site, ready["doc"])
+    reasons = [r["reason"] for r in site.reports if r["kind"] == "rejected"]
+    assert [reason[-len(ACL.format(c)):] for reason, c in zip(reasons, expected)] == \
+        [ACL.format(c) for c in expected]
+    assert len(reasons) == len(expected)
+    assert app.geometry() == (1280, 800)
+
+
+# ----------------------------------------------------------------------- zoom
+
+@pytest.mark.parametrize("keys,wheel", [
+    (("ctrl",), "4"),
+    (("ctrl",), "5"),
+    (("ctrl+plus",), None),
+    (("ctrl+equal",), None),
+    (("ctrl+minus",), None),
+])
+def test_the_page_cannot_be_zoomed(launch, site, keys, wheel):
+    app = start(launch, site, "zoom.html?guard")
+    ready = report_of(site, "ready")
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    if wheel:
+        app.xdotool("keydown", keys[0])
+        for _ in range(3):
+            app.xdotool("click", wheel)
+        app.xdotool("keyup", keys[0])
+        # Ctrl+wheel is still the page's own wheel event.
+        assert report_of(site, "wheel")["ctrlKey"] is True
+    else:
+        for _ in range(3):
+            app.key(*keys)
+    app.key("a")
+    scale = report_of(site, "scale")
+    assert (scale["dpr"], scale["width"], scale["viewport"]) == \
+        (ready["dpr"], ready["width"], ready["viewport"]) == (1, 1280, 1)
