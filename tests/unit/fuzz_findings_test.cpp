@@ -25,7 +25,7 @@ TEST(FuzzFindings, UrlHostWithABareColonIsRefused) {
 TEST(FuzzFindings, UrlsStillAcceptedReadBackTheSame) {
   // Colons that stay legal next to the rule above: port, IPv6, userinfo.
   const char* accepted[] = {
-      "http://[::1]:8080/", "http://user:pw@h:80/", "x://h:", "http://:80/", "a:////x",
+      "http://[::1]:8080/", "http://user:pw@h:80/", "x://h:", "x://:80/", "a:////x",
   };
   for (const char* text : accepted) {
     auto url = husk::parse_url(text);
