@@ -56,6 +56,22 @@ class Recorder:
     def opened(self):
         return [r["args"] for r in self.records()]
 
+    def running(self):
+        """Recording programs still running."""
+        found = []
+        for cmdline in glob.glob("/proc/[0-9]*/cmdline"):
+            try:
+                with open(cmdline, "rb") as f:
+                    args = f.read().split(b"\0")
+            except OSError:
+                continue
+            if self.folder.encode() in args:
+                found.append(cmdline)
+        return found
+
+    def wait_idle(self, timeout=15):
+        wait_until(lambda: not self.running(), timeout, what="the recording programs to finish")
+
     def wait_for(self, text, timeout=15):
         return wait_until(lambda: next((r for r in self.records() if r["args"] == [text]), None),
                           timeout, what=f"the default application to receive {text!r}")
@@ -194,8 +210,16 @@ def test_command_sent_while_navigating_to_a_local_page_is_remote(launch, site, r
     app.wait_window()
     site.wait_request("/bridge/race.html")
     site.route("/bridge/go", "go", content_type="text/plain")
-    race = site.wait_report(lambda r: r.get("kind") == "race", what="the racing call's answer")
-    assert race["result"] == {"ok": False, "value": ACL.format("plugin:opener|open_url")}
+    # Reported as the page goes away, with every answer it has had by then.
+    race = site.wait_report(lambda r: r.get("kind") == "race", what="the racing page to go away")
+    assert race["refused"] >= 1
+    assert race["other"] == []
+    # Answers to the calls read after the local page committed cannot reach
+    # the old page; what they did shows at the opener. Once the program has
+    # ended and every program it started has finished, nothing was opened.
+    app.close()
+    assert app.wait_exit() == 0
+    recorder.wait_idle()
     assert recorder.opened() == []
 
 
