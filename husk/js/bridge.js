@@ -158,8 +158,10 @@
     ipc: ipc,
   });
 
-  const fixed = (value) => ({ value: value, writable: false, configurable: false, enumerable: false });
-  defineProperty(window, "isHusk", fixed(true));
-  defineProperty(window, "__HUSK_INTERNALS__", fixed(internals));
-  defineProperty(window, "ipc", fixed(ipc));
+  // `isHusk` is read-only. The other two stay configurable: a site whose own
+  // script declares a global of the same name (`let ipc`) would otherwise
+  // fail to run at all. A page that replaces them only loses its own bridge.
+  defineProperty(window, "isHusk", { value: true, writable: false, configurable: false });
+  defineProperty(window, "__HUSK_INTERNALS__", { value: internals, writable: false, configurable: true });
+  defineProperty(window, "ipc", { value: ipc, writable: true, configurable: true });
 })();

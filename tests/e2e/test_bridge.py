@@ -195,6 +195,7 @@ def test_page_globals_and_frames(launch, site):
                              "currentWebview": {"windowLabel": "main", "label": "main"}}
     assert env["invoke"] == env["transformCallback"] == env["ipcPostMessage"] == "function"
     assert env["handlerVisible"] is False
+    assert env["siteIpc"] == "the site's own"
     # A call made while the document was still loading was queued and answered.
     assert env["early"] == failed("Command Open_in_browser not found")
     frames = site.wait_reports(2, lambda r: r.get("kind") == "frame")
