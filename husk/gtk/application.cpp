@@ -7,6 +7,7 @@
 
 #include "husk/gtk/data_store.hpp"
 #include "husk/gtk/hooks.hpp"
+#include "husk/gtk/rendering.hpp"
 #include "husk/gtk/window.hpp"
 
 namespace husk {
@@ -39,6 +40,8 @@ Builder& Builder::setup(SetupHook hook) {
 }
 
 std::variant<App, std::string> Builder::build(Manifest manifest) {
+  // Before GTK starts: its renderer is fixed when it first draws.
+  detail::choose_toolkit_renderer();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return std::string("failed to initialize GTK: cannot open display ") +

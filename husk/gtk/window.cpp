@@ -1,6 +1,7 @@
 #include "husk/gtk/window.hpp"
 
 #include "husk/gtk/hooks.hpp"
+#include "husk/gtk/rendering.hpp"
 #include "husk/gtk/webview_internal.hpp"
 
 namespace husk::detail {
@@ -18,6 +19,7 @@ WebKitSettings* make_settings(const WindowConfig& config) {
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  apply_rendering_path(settings);
   return settings;
 }
 

@@ -1,0 +1,34 @@
+#include "husk/gtk/rendering.hpp"
+
+#include <glib.h>
+
+namespace husk::detail {
+
+RenderingPath rendering_path() {
+  static const RenderingPath path = [] {
+    const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+    return choose_rendering_path(probe_graphics(
+        "/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
+  }();
+  return path;
+}
+
+void choose_toolkit_renderer() {
+  if (rendering_path() != RenderingPath::Lean) return;
+  // GTK 4 chooses the renderer of its windows from GSK_RENDERER only, and
+  // otherwise prefers GL even when GL is Mesa's software rasteriser. Its cairo
+  // renderer draws the same widgets in software without GL. A value the user
+  // has set stays: theirs is the last word.
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
+}
+
+void apply_rendering_path(WebKitSettings* settings) {
+  // Accelerated: the engine's own default policy, which composites with
+  // the GPU. Lean: the web process paints with the CPU into shared memory
+  // and loads no GL of its own.
+  if (rendering_path() == RenderingPath::Lean)
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+}  // namespace husk::detail

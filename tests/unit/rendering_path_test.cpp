@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "husk/core/rendering_path.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using husk::RenderingPath;
+
+// A stand-in for /dev/dri holding the named (empty) files.
+class DriFolder {
+ public:
+  explicit DriFolder(const std::vector<std::string>& nodes) {
+    path_ = fs::temp_directory_path() /
+            ("husk-dri-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(counter_++));
+    fs::create_directories(path_);
+    for (const auto& node : nodes) std::ofstream(path_ / node).put('\n');
+  }
+  ~DriFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+struct ProbeCase {
+  const char* what;
+  std::vector<std::string> nodes;
+  std::optional<std::string_view> always_software;
+  RenderingPath expected;
+};
+
+TEST(RenderingPath, PicksTheLeanPathOnlyWithoutAUsableGpu) {
+  const ProbeCase cases[] = {
+      {"a GPU", {"card0", "renderD128"}, std::nullopt, RenderingPath::Accelerated},
+      {"a second GPU only", {"card1", "renderD129"}, std::nullopt, RenderingPath::Accelerated},
+      {"no device at all", {}, std::nullopt, RenderingPath::Lean},
+      {"a display controller without GPU", {"card0"}, std::nullopt, RenderingPath::Lean},
+      {"a name that merely resembles a node", {"by-path", "xrenderD128"}, std::nullopt,
+       RenderingPath::Lean},
+      {"software GL forced over a GPU", {"renderD128"}, "1", RenderingPath::Lean},
+      {"software GL explicitly not forced", {"renderD128"}, "0", RenderingPath::Accelerated},
+      {"an empty setting", {"renderD128"}, "", RenderingPath::Accelerated},
+  };
+  for (const auto& c : cases) {
+    DriFolder dri(c.nodes);
+    auto facts = husk::probe_graphics(dri.path(), c.always_software);
+    EXPECT_EQ(husk::choose_rendering_path(facts), c.expected) << c.what;
+  }
+}
+
+TEST(RenderingPath, AMissingDeviceFolderMeansNoGpu) {
+  auto facts = husk::probe_graphics("/nonexistent/husk-test/dri", std::nullopt);
+  EXPECT_FALSE(facts.has_render_node);
+  EXPECT_EQ(husk::choose_rendering_path(facts), RenderingPath::Lean);
+}
+
+TEST(RenderingPath, ReadsMesaBooleansLikeMesa) {
+  const std::pair<std::optional<std::string_view>, bool> cases[] = {
+      {"1", true},       {"true", true},  {"TRUE", true},   {"y", true},   {"Yes", true},
+      {"0", false},      {"false", false}, {"no", false},   {"", false},   {"2", false},
+      {" 1", false},     {"truex", false}, {std::nullopt, false},
+  };
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(husk::mesa_env_true(value), expected) << (value ? std::string(*value) : "(unset)");
+}
+
+}  // namespace
