@@ -28,4 +28,13 @@ OriginRules origin_rules(const Manifest& manifest, std::vector<std::string> cust
 // (an address that does not parse included).
 Origin request_origin(const std::string& url, const OriginRules& rules);
 
+// The origin of a bridge message: `sender_url` is the address the sending
+// document reported from the bridge's own script world, `committed_url` the
+// document the web view last committed. Local only when both are: a message
+// of a page that is on its way out may be read after a local page has
+// committed, and a remote page that has just started navigating to a local
+// one is still remote. Remote requests carry the sender's address.
+Origin message_origin(const std::string& sender_url, const std::string& committed_url,
+                      const OriginRules& rules);
+
 }  // namespace husk

@@ -96,14 +96,6 @@ class PendingReply {
   bool answered_ = false;
 };
 
-Origin sender_origin(const AppShared& app, const WebviewShared& webview, const std::string& sender_url) {
-  const OriginRules rules = origin_rules(app.manifest);
-  if (request_origin(sender_url, rules).is_local() &&
-      request_origin(webview.committed_uri, rules).is_local())
-    return Origin::local();
-  return Origin::remote(sender_url);
-}
-
 void dispatch(WebviewShared& webview, BridgeMessage message, const std::string& sender_url,
               std::shared_ptr<PendingReply> pending) {
   AppShared& app = *webview.app;
@@ -113,7 +105,7 @@ void dispatch(WebviewShared& webview, BridgeMessage message, const std::string& 
   invoke.app = pending->app();
   invoke.respond = [pending](Answer answer) { pending->answer(answer); };
   const CommandRoutes routes{app.manifest.authority.get(), &app.plugins, &app.handler};
-  const Origin origin = sender_origin(app, webview, sender_url);
+  const Origin origin = message_origin(sender_url, webview.committed_uri, origin_rules(app.manifest));
   route_command(std::move(invoke), origin, routes);
 }
 

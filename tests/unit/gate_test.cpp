@@ -233,3 +233,35 @@ TEST(RequestOrigin, FollowsTheThreeRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RequestOrigin, MessageIsLocalOnlyWhenSenderAndShownDocumentAre) {
+  husk::Manifest folder;
+  folder.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
+  const auto rules = husk::origin_rules(folder);
+  struct Case {
+    const char* sender;
+    const char* committed;
+    bool local;
+  };
+  const Case cases[] = {
+      {"husk://localhost/", "husk://localhost/index.html", true},
+      // A remote page's message read after a local page committed.
+      {"https://www.quillon.net/", "husk://localhost/", false},
+      // A local page's message read after a remote page committed.
+      {"husk://localhost/", "https://www.quillon.net/", false},
+      {"https://www.quillon.net/", "https://www.quillon.net/", false},
+      // Before anything committed.
+      {"husk://localhost/", "", false},
+  };
+  for (const auto& c : cases) {
+    husk::Origin origin = husk::message_origin(c.sender, c.committed, rules);
+    EXPECT_EQ(origin.is_local(), c.local) << c.sender << " / " << c.committed;
+    if (!c.local) {
+      EXPECT_EQ(origin.url, c.sender);
+    }
+  }
+}
+
+}  // namespace
