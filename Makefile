@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
 
-.PHONY: deps build run test unit e2e clean
+.PHONY: deps build run test unit e2e bench clean
 
 deps:
 	@./tools/install-deps.sh
@@ -27,5 +27,14 @@ unit:
 e2e:
 	ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q tests/e2e
 
+# Benchmarks (never part of test): a Release build, then Quillon, the bare
+# engine and Chromium side by side; BENCH_ARGS passes options to bench/run.py.
+BENCH_BUILD ?= build-bench
+BENCH_ARGS  ?=
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor
+	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

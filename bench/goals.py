@@ -54,4 +54,9 @@ def text(summary, extra, launches):
         lines.append(f"- web process CPU per evaluation of the integration script (Quillon's idle "
                      f"web process minus the floor's, per second): {cost['median']:.2f} ms "
                      f"({cost['min']:.2f}–{cost['max']:.2f})")
+    seen = [l.get("page_saw") for l in launches if l["program"] == "zelt" and "error" not in l]
+    if seen:
+        installed = sum(1 for s in seen if s and s.get("integration"))
+        lines.append(f"- the page had Quillon's integration script installed 4 s after load in "
+                     f"{installed} of {len(seen)} launches")
     return "\n".join(line for line in lines if line)

@@ -124,6 +124,17 @@ def measure(program, surroundings, server, timeline):
         figures["stderr_tail"] = running.stop()
 
 
+def warm_up(program, surroundings, server, limit=60.0):
+    """Starts the program until its page has loaded, and measures nothing."""
+    server.clear()
+    server.home = "index.html"
+    running = Running(program, surroundings, server.url)
+    try:
+        wait_loaded(running, server, limit)
+    finally:
+        running.stop()
+
+
 def measure_bridge(program, surroundings, server, limit=90.0):
     """Round trips of 1,000 sequential bridge calls, timed in the page."""
     server.clear()

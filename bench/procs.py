@@ -48,11 +48,18 @@ def process_tree(root, session=None):
 
 
 def program_name(pid):
-    """The file name of the process's program (argv[0] without its folder)."""
+    """The file name of the process's program (argv[0] without its folder),
+    with its --type= for the helpers of a browser that starts itself again
+    in other roles (renderer, gpu-process, utility, zygote)."""
     raw = _read(f"/proc/{pid}/cmdline")
     if not raw:
         return "?"
-    return os.path.basename(raw.split(b"\0", 1)[0].decode("utf-8", "replace"))
+    args = raw.decode("utf-8", "replace").rstrip("\0").split("\0")
+    if len(args) == 1 and " " in args[0] and not os.path.exists(args[0]):
+        args = args[0].split(" ")  # a program that rewrote its command line as one text
+    name = os.path.basename(args[0])
+    role = next((a[len("--type="):] for a in args[1:] if a.startswith("--type=")), None)
+    return f"{name} ({role})" if role else name
 
 
 def pss_kib(pid):

@@ -3,12 +3,13 @@ floor and to Chromium, and the table printed at the end of a run."""
 import math
 import statistics
 
-# (key in a launch's figures, row label, scale, format)
+# (key in a launch's figures, row label, scale, format); the labels name the
+# moments of the run's timeline (launch.Timeline).
 FIGURES = [
     ("startup_s", "start-up to load (s)", 1, "{:.2f}"),
-    ("pss_mib", "PSS of the tree, load+5 s (MiB)", 1, "{:.0f}"),
-    ("idle_cpu_share", "idle CPU, load+10..40 s (% of a core)", 100, "{:.2f}"),
-    ("burst_cpu_s", "CPU in the 5 s after load (s)", 1, "{:.2f}"),
+    ("pss_mib", "PSS of the tree, load+{memory_at:g} s (MiB)", 1, "{:.0f}"),
+    ("idle_cpu_share", "idle CPU, load+{idle_from:g}..{idle_to:g} s (% of a core)", 100, "{:.2f}"),
+    ("burst_cpu_s", "CPU in the {memory_at:g} s after load (s)", 1, "{:.2f}"),
     ("cpu_to_load_s", "CPU from launch to load (s)", 1, "{:.2f}"),
 ]
 
@@ -83,15 +84,17 @@ def ratio(summary, a, b, fig):
     return f"{sa['median'] / sb['median']:.2f}×"
 
 
-def table(summary, labels, programs):
+def table(summary, labels, programs, timeline):
     """The Markdown table of medians (min–max) with the ratios of Quillon."""
+    moments = {"memory_at": timeline.memory_at, "idle_from": timeline.idle_from,
+               "idle_to": timeline.idle_from + timeline.idle_for}
     head = ["figure"] + [labels[k] for k in programs]
     comparisons = [(b, f"Quillon ÷ {labels[b]}") for b in ("floor", "chromium")
                    if b in programs and "zelt" in programs]
     head += [title for _, title in comparisons]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for fig, label, scale, fmt in FIGURES:
-        row = [label] + [cell(summary[k][fig], scale, fmt) for k in programs]
+        row = [label.format(**moments)] + [cell(summary[k][fig], scale, fmt) for k in programs]
         row += [ratio(summary, "zelt", b, fig) for b, _ in comparisons]
         lines.append("| " + " | ".join(row) + " |")
     return "\n".join(lines)

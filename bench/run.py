@@ -67,6 +67,12 @@ def main():
     started = datetime.datetime.now(datetime.timezone.utc)
     load_before = os.getloadavg()
     try:
+        # One uncounted launch of each first: the first start of a program
+        # after a build or boot reads its libraries from disk, which would
+        # fall on whichever program comes first in round 1.
+        for key in keys:
+            progress(f"bench: warming up: {known[key].label}")
+            one_launch(xserver.display, lambda s: launch.warm_up(known[key], s, server))
         for round_no in range(1, args.rounds + 1):
             for key in keys:
                 progress(f"bench: round {round_no}/{args.rounds}: {known[key].label}")
@@ -110,7 +116,7 @@ def main():
     with open(out, "w") as f:
         json.dump(results, f, indent=1)
 
-    print(report.table(summary, labels, keys))
+    print(report.table(summary, labels, keys, timeline))
     print()
     print(goals.text(summary, extra, launches))
     print(f"\nraw figures: {out}")

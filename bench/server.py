@@ -9,6 +9,10 @@ from urllib.parse import urlsplit
 
 SITE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css"}
+# Engines coarsen the page's clock to a millisecond unless the page is
+# cross-origin isolated; the bridge page times calls far shorter than that.
+ISOLATED = {"bridge.html": {"Cross-Origin-Opener-Policy": "same-origin",
+                            "Cross-Origin-Embedder-Policy": "require-corp"}}
 
 
 class PageServer:
@@ -47,7 +51,7 @@ class PageServer:
             status, kind = 200, TYPES.get(os.path.splitext(full)[1], "application/octet-stream")
         else:
             body, status, kind = b"not found", 404, "text/plain"
-        self._answer(handler, status, kind, body)
+        self._answer(handler, status, kind, body, ISOLATED.get(os.path.basename(full), {}))
 
     def _report(self, handler, payload):
         arrived = time.monotonic()
@@ -61,8 +65,10 @@ class PageServer:
         self._answer(handler, 204, "text/plain", b"")
 
     @staticmethod
-    def _answer(handler, status, kind, body):
+    def _answer(handler, status, kind, body, headers=None):
         handler.send_response(status)
+        for name, value in (headers or {}).items():
+            handler.send_header(name, value)
         handler.send_header("Content-Type", kind)
         handler.send_header("Content-Length", str(len(body)))
         handler.send_header("Cache-Control", "no-store")

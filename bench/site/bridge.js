@@ -57,7 +57,8 @@
       samples.push(performance.now() - t0);
     }
     var total = performance.now() - first;
-    return { answer: answer, samples: samples, total_ms: total, clock_step_ms: clockStep() };
+    return { answer: answer, samples: samples, total_ms: total, clock_step_ms: clockStep(),
+             isolated: !!self.crossOriginIsolated };
   }
 
   addEventListener('load', function () {
