@@ -3,9 +3,14 @@
 // callback registration, `invoke`) and `window.ipc.postMessage`.
 //
 // The page never touches the native message handler itself: that lives in a
-// separate script world (bridge_world.js), which hands this script a
-// MessagePort. Frames run neither script, so a frame of another site inside
-// the page cannot send commands in the page's name.
+// separate script world (bridge_world.js). The two worlds talk through
+// events on an element that belongs to no document, which the bridge's world
+// hands over once, at the document's start, before any site script runs: the
+// site never gets hold of it, and a document.open() that clears the
+// document's listeners does not touch it. Events are dispatched at once;
+// a MessagePort would cost a trip through another process each way.
+// Frames run neither script, so a frame of another site inside the page
+// cannot send commands in the page's name.
 (function () {
   "use strict";
   if (window !== window.top) return;
@@ -14,7 +19,8 @@
   const labels = /*@husk-labels@*/ { window: "", webview: "" };
   // The native side refuses larger messages; saying so here saves the copy.
   const MAX_MESSAGE = 1024 * 1024;
-  const PORT_MARKER = "__husk_bridge_port__";
+  const ANNOUNCE = "__husk_bridge";
+  const ASK = "__husk_bridge_ask";
 
   // Taken before any site script runs, so a page that replaces them later
   // does not change how the bridge talks.
@@ -33,9 +39,12 @@
   const mapGet = Map.prototype.get;
   const mapSet = Map.prototype.set;
   const mapDelete = Map.prototype.delete;
-  const portPost = MessagePort.prototype.postMessage;
-  const portStart = MessagePort.prototype.start;
+  const CustomEventType = CustomEvent;
+  const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get;
+  const relatedTargetOf = Object.getOwnPropertyDescriptor(MouseEvent.prototype, "relatedTarget").get;
   const addListener = EventTarget.prototype.addEventListener;
+  const removeListener = EventTarget.prototype.removeEventListener;
+  const dispatch = EventTarget.prototype.dispatchEvent;
   const stopImmediate = Event.prototype.stopImmediatePropagation;
 
   const callbacks = new MapType();
@@ -67,7 +76,7 @@
   }
 
   function send(text) {
-    if (port) portPost.call(port, text);
+    if (port) dispatch.call(port, new CustomEventType("request", { detail: text }));
     else queued.push(text);
   }
 
@@ -122,28 +131,30 @@
   function onReply(event) {
     let reply;
     try {
-      reply = parse(event.data);
+      reply = parse(detailOf.call(event));
     } catch (e) {
       return;
     }
     if (reply && typeof reply.id === "number") runCallback(reply.id, reply.value);
   }
 
-  // The port arrives as a message to this window from the bridge's own
-  // world. Only this window can send one with itself as the source; the
-  // first one wins, and the site's listeners never see it.
-  function onPort(event) {
-    if (port || event.source !== window || event.data !== PORT_MARKER) return;
-    if (!event.ports || event.ports.length !== 1) return;
+  // The bridge's world announces its element with an event on the document
+  // whose related target is that element, when it starts and again when
+  // asked (whichever of the two scripts runs first).
+  function onAnnounce(event) {
+    const target = relatedTargetOf.call(event);
+    if (port || !target) return;
     stopImmediate.call(event);
-    port = event.ports[0];
-    port.onmessage = onReply;
-    portStart.call(port);
+    removeListener.call(document, ANNOUNCE, onAnnounce, true);
+    port = target;
+    addListener.call(port, "reply", onReply);
+    dispatch.call(port, new CustomEventType("bound"));
     const pending = queued;
     queued = null;
-    for (const text of pending) portPost.call(port, text);
+    for (const text of pending) send(text);
   }
-  addListener.call(window, "message", onPort, true);
+  addListener.call(document, ANNOUNCE, onAnnounce, true);
+  dispatch.call(document, new CustomEventType(ASK));
 
   const ipc = freeze({ postMessage: (text) => send(String(text)) });
   const internals = freeze({
