@@ -205,6 +205,14 @@ def test_page_globals_and_frames(launch, site):
             ("undefined", "undefined", "undefined", "no handler")
 
 
+def test_bridge_answers_after_document_open(launch, site):
+    open_page(site, "reopened.html")
+    app = launch()
+    app.wait_window()
+    report = site.wait_report(lambda r: r.get("kind") == "reopened")
+    assert report["answer"] == failed("Command Open_in_browser not found")
+
+
 def test_command_sent_while_navigating_to_a_local_page_is_remote(launch, site, recorder):
     open_page(site, "race.html")
     app = launch()
