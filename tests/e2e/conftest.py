@@ -33,8 +33,11 @@ def site(site_server):
 
 
 @pytest.fixture
-def bus():
-    b = SessionBus()
+def bus(home, xserver):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS"))}
+    env.update(home.env())
+    env["DISPLAY"] = xserver.display
+    b = SessionBus(env)
     yield b
     b.stop()
 

@@ -96,16 +96,24 @@ class SessionBus:
     """A private D-Bus session bus, so the program's uniqueness never reaches
     another test's instance or the developer's desktop."""
 
-    def __init__(self):
+    def __init__(self, env=None):
+        # Services the bus starts on demand (the accessibility bus among them)
+        # inherit `env`: with the test's own HOME and XDG folders they keep
+        # their sockets there instead of in a folder that parallel runs share.
+        # Their own process group lets stop() take them down with the bus.
         self.proc = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env,
+            start_new_session=True)
         self.address = self.proc.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
 
     def stop(self):
-        self.proc.terminate()
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
         self.proc.wait(timeout=10)
 
 
@@ -270,7 +278,9 @@ class Program:
         def find():
             if self.proc.poll() is not None:
                 raise AssertionError(f"program ended with {self.proc.returncode}: {self.stderr()}")
-            ids = self.xdotool("search", "--onlyvisible", "--pid", self.pid, "--name", f"^{TITLE}$")
+            # --all: xdotool joins conditions with "or" by default.
+            ids = self.xdotool("search", "--all", "--onlyvisible", "--pid", self.pid, "--name",
+                               f"^{TITLE}$")
             return ids.split()[0] if ids else None
         self.window = wait_until(find, timeout, 0.1, "the program's window")
         return self.window
