@@ -41,6 +41,44 @@ URL = [
     "a:////x", "x://h:", "http://a@b@c/",
 ]
 
+SERVICE = "http://127.0.0.1:47831/"
+LOCAL = "husk://localhost/index.html"
+
+# Bridge seeds: sending document, document last committed, message, one per line.
+BRIDGE = [
+    (SERVICE, SERVICE, '{"callback":1,"error":2,"cmd":"open_in_browser","args":{"url":"https://www.quillon.net/a?b#c"}}'),
+    (SERVICE, SERVICE, '{"callback":3,"error":4,"cmd":"open_in_browser","args":{"url":"mailto:someone@example.com"}}'),
+    (SERVICE, SERVICE, '{"callback":5,"error":6,"cmd":"open_in_browser","args":{"url":"-https://x"}}'),
+    (SERVICE, SERVICE, '{"callback":7,"error":8,"cmd":"open_in_browser","args":{"url":"file:///etc/passwd"}}'),
+    (SERVICE, SERVICE, '{"callback":9,"error":10,"cmd":"open_in_browser","args":{"url":42}}'),
+    (SERVICE, SERVICE, '{"callback":11,"error":12,"cmd":"open_in_browser"}'),
+    (SERVICE, SERVICE, '{"callback":13,"error":14,"cmd":"open_in_browser","args":{"url":"tel:\\ud800+86"}}'),
+    (SERVICE, SERVICE, '{"callback":15,"error":16,"cmd":"plugin:opener|open_url","args":{"url":"https://x/"}}'),
+    (LOCAL, LOCAL, '{"callback":17,"error":18,"cmd":"plugin:opener|open_url","args":{"url":"https://x/","with":"firefox"}}'),
+    (LOCAL, LOCAL, '{"callback":19,"error":20,"cmd":"plugin:opener|reveal_item_in_dir","args":{"path":"/tmp"}}'),
+    (LOCAL, SERVICE, '{"callback":21,"error":22,"cmd":"plugin:window|title","args":{}}'),
+    (SERVICE, LOCAL, '{"callback":23,"error":24,"cmd":"plugin:window|set_title","args":{"title":"x"}}'),
+    (LOCAL, LOCAL, '{"callback":25,"error":26,"cmd":"plugin:app|version","args":{}}'),
+    (SERVICE, SERVICE, '{"callback":27,"error":28,"cmd":"plugin:__HUSK_CHANNEL__|fetch","args":{}}'),
+    (SERVICE, SERVICE, '{"callback":29,"error":30,"cmd":"greet","bytes":"aGVsbG8="}'),
+    (SERVICE, SERVICE, '{"callback":31,"error":32,"cmd":"x","args":' + "[" * 80 + "]" * 80 + "}"),
+    (SERVICE, SERVICE, '{"callback":33,"error":34,"cmd":'),
+    (SERVICE, SERVICE, '[1,2,3]'),
+    ("husk://localhost.evil.example/", "husk://localhost/", '{"callback":35,"error":36,"cmd":"plugin:opener|open_url","args":{"url":"tel:1"}}'),
+]
+
+# Local-scheme seeds: request URLs; a line break splits path from bytes for
+# the content-type check.
+LOCAL_SCHEME = [
+    "husk://localhost", "husk://localhost/", "husk://localhost/index.html?x=1#f",
+    "husk://localhost/about", "husk://localhost/logo.png", "husk://localhost/assets/husk.svg",
+    "husk://localhost/main.js", "husk://localhost/styles.css", "husk://localhost/Main.js",
+    "husk://localhost/assets%2Fhusk.svg", "husk://otherhost/main.js", "husk://localhost/%FF%FE",
+    "husk://localhost//main.js/", "https://www.quillon.net:8443/a",
+    "data:text/html,<p>x</p>", "x.txt\n<!DOCTYPE html>", "a.svg\n<!-- c -->",
+    "b.css\n\xef\xbb\xbfbody{}", "c\n\x89PNG\r\n\x1a\n",
+]
+
 
 def write(folder, items):
     os.makedirs(folder, exist_ok=True)
@@ -60,6 +98,9 @@ def main():
     write(os.path.join(corpus, "glob"), [glob_seed(p, t) for p, t in GLOB])
     write(os.path.join(corpus, "semver"), SEMVER)
     write(os.path.join(corpus, "url"), [u.encode("latin-1") if "\xff" in u else u for u in URL])
+    write(os.path.join(corpus, "bridge"), ["\n".join(parts) for parts in BRIDGE])
+    write(os.path.join(corpus, "local_scheme"),
+          [s.encode("latin-1") for s in LOCAL_SCHEME])
 
 
 if __name__ == "__main__":

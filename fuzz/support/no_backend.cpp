@@ -1,0 +1,14 @@
+// The fuzz build links the portable core only, without the GTK backend that
+// defines the App. open_in_browser.cpp also holds the handler that finds the
+// opener through the App; the fuzz targets call handle_open_in_browser with
+// an opener of their own instead, so these are never reached.
+#include <cstdlib>
+
+#include "husk/core/app.hpp"
+
+namespace husk {
+
+const Manifest& App::manifest() const { std::abort(); }
+std::shared_ptr<void> App::state_any(std::type_index) const { std::abort(); }
+
+}  // namespace husk

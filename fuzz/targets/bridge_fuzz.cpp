@@ -1,0 +1,208 @@
+// A message from page script along the whole native path: decoding, the
+// sender's origin, the command gate with the program's own access list, and
+// what stands behind the gate (the program's open_in_browser, the opener
+// plugin, and a stand-in for every other plugin), with an opener that only
+// records. The input is three parts split at the first two newlines: the
+// address of the sending document, the address last committed in the view,
+// and the message text.
+//
+// Besides not crashing:
+// - a message that names its callbacks is answered exactly once, with JSON
+//   whose id is the callback for success and the error callback otherwise;
+// - a plugin command reaches its plugin only from a local page (the grant is
+//   for local pages), apart from the channel fetch that passes from any page;
+// - the system opener gets an address only with no program, only when it
+//   starts with "mailto:", "tel:", "http://" or "https://" (so never with
+//   "-"), and from open_in_browser only the `url` argument, byte for byte;
+// - open_in_browser opens exactly the addresses of the opener's scope.
+#include <clocale>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.hpp"
+#include "husk/core/gate.hpp"
+#include "husk/core/ipc_message.hpp"
+#include "husk/core/opener_commands.hpp"
+#include "husk/core/origin.hpp"
+#include "lib/access.hpp"
+#include "lib/open_in_browser.hpp"
+
+namespace {
+
+class RecordingOpener : public husk::Opener {
+ public:
+  struct Opened {
+    std::string path;
+    std::optional<std::string> with;
+  };
+  mutable std::vector<Opened> opened;
+  mutable std::vector<std::string> revealed;
+
+  std::optional<std::string> open_path(const std::string& path,
+                                       const std::optional<std::string>& with) const override {
+    opened.push_back({path, with});
+    return std::nullopt;
+  }
+  std::optional<std::string> reveal_item(const std::string& path) const override {
+    revealed.push_back(path);
+    return std::nullopt;
+  }
+};
+
+struct Reached {
+  std::string plugin;
+  std::string command;
+};
+
+const husk::Authority& authority() {
+  static const auto built = zelt::access_authority();
+  static const std::shared_ptr<const husk::Authority> held =
+      std::get<std::shared_ptr<const husk::Authority>>(built);
+  return *held;
+}
+
+// The opener's scope for one request, composed as the opener plugin does:
+// its global scope, then the scopes of the entries that granted the command.
+husk::ScopeLists opener_scope(const husk::Invoke& invoke) {
+  husk::ScopeLists scope = authority().global_scope("opener");
+  if (invoke.acl) {
+    husk::ScopeLists own = authority().command_scopes(*invoke.acl);
+    scope.allow.insert(scope.allow.end(), own.allow.begin(), own.allow.end());
+    scope.deny.insert(scope.deny.end(), own.deny.begin(), own.deny.end());
+  }
+  return scope;
+}
+
+// Every plugin the message may name: the opener with its real commands, any
+// other name with a stand-in that claims the command and records it.
+std::vector<husk::Plugin> plugins_for(const std::string& cmd, const RecordingOpener& opener,
+                                      std::vector<Reached>& reached) {
+  std::vector<husk::Plugin> plugins;
+  husk::Plugin opener_plugin;
+  opener_plugin.name = "opener";
+  opener_plugin.handle = [&](husk::Invoke& invoke, const std::string& command) {
+    reached.push_back({"opener", command});
+    return husk::handle_opener_command(invoke, command, opener, opener_scope(invoke));
+  };
+  plugins.push_back(std::move(opener_plugin));
+  const husk::CommandName name = husk::parse_command_name(cmd);
+  if (name.is_plugin && name.plugin != "opener") {
+    husk::Plugin stand_in;
+    stand_in.name = name.plugin;
+    stand_in.handle = [&, plugin = name.plugin](husk::Invoke& invoke, const std::string& command) {
+      reached.push_back({plugin, command});
+      invoke.respond(husk::Answer::success(nullptr));
+      return true;
+    };
+    plugins.push_back(std::move(stand_in));
+  }
+  return plugins;
+}
+
+// Local only when both the sending document and the one last committed are
+// local pages: during a navigation either alone can belong to another page.
+husk::Origin sender_origin(const std::string& sender, const std::string& committed) {
+  const husk::OriginRules rules = husk::origin_rules(husk::Manifest{});
+  if (husk::request_origin(sender, rules).is_local() &&
+      husk::request_origin(committed, rules).is_local())
+    return husk::Origin::local();
+  return husk::Origin::remote(sender);
+}
+
+bool starts_with_allowed_scheme(const std::string& url) {
+  for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://"})
+    if (url.starts_with(prefix)) return true;
+  return false;
+}
+
+void check_answer(const std::vector<husk::Answer>& answers, const husk::CallbackIds& ids) {
+  fuzz::require(answers.size() == 1, "a message is answered exactly once");
+  const std::string text = husk::encode_answer(answers.front(), ids);
+  fuzz::require(fuzz::valid_utf8(text), "the answer is valid UTF-8", text);
+  const auto reply = nlohmann::json::parse(text, nullptr, false);
+  fuzz::require(!reply.is_discarded(), "the answer is JSON", text);
+  const bool ok = answers.front().ok;
+  fuzz::require(reply["ok"] == ok, "the answer says whether it succeeded", text);
+  fuzz::require(reply["id"] == (ok ? ids.callback : ids.error), "the answer settles its callback", text);
+}
+
+void check_open_in_browser(const husk::Request& request, const husk::Answer& answer,
+                           const RecordingOpener& opener, std::size_t opened_before) {
+  const auto* args = std::get_if<nlohmann::json>(&request.body);
+  const bool has_url = args && args->is_object() && args->contains("url") && (*args)["url"].is_string();
+  if (!has_url) {
+    fuzz::require(!answer.ok, "open_in_browser without a text url is an error");
+    fuzz::require(opener.opened.size() == opened_before, "nothing opened without a url");
+    return;
+  }
+  const std::string url = (*args)["url"].get<std::string>();
+  fuzz::require(answer.ok && answer.value.is_null(), "open_in_browser answers null", url);
+  const bool in_scope = starts_with_allowed_scheme(url) && url.find('\0') == std::string::npos;
+  fuzz::require(opener.opened.size() == opened_before + (in_scope ? 1 : 0),
+                "open_in_browser opens exactly the addresses of its scope", url);
+  if (in_scope) fuzz::require(opener.opened.back().path == url, "the address reaches the opener unchanged", url);
+}
+
+void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std::string& sender,
+           const std::string& committed) {
+  RecordingOpener opener;
+  std::vector<Reached> reached;
+  const std::vector<husk::Plugin> plugins = plugins_for(message.cmd, opener, reached);
+  const husk::ScopeLists browser_scope = authority().global_scope("opener");
+  const husk::CommandHandler handler = [&](husk::Invoke& invoke) {
+    return zelt::handle_open_in_browser(invoke, opener, browser_scope);
+  };
+  std::vector<husk::Answer> answers;
+  husk::Invoke invoke;
+  invoke.request = {message.cmd, message.body, "main", "main", sender};
+  invoke.respond = [&](husk::Answer answer) { answers.push_back(std::move(answer)); };
+  const husk::Origin origin = sender_origin(sender, committed);
+  husk::route_command(std::move(invoke), origin, {&authority(), &plugins, &handler});
+
+  check_answer(answers, ids);
+  for (const auto& hit : reached)
+    fuzz::require(origin.is_local() || (hit.plugin == husk::kChannelPlugin && hit.command == "fetch"),
+                  "a remote page reaches no plugin", message.cmd);
+  for (const auto& opened : opener.opened) {
+    fuzz::require(!opened.with, "the opener is never given a program", opened.path);
+    fuzz::require(starts_with_allowed_scheme(opened.path), "the opener gets only scoped addresses",
+                  opened.path);
+  }
+  fuzz::require(opener.revealed.empty() || origin.is_local(), "only local pages reveal files");
+  if (message.cmd == zelt::kOpenInBrowser) {
+    husk::Request request{message.cmd, message.body, "main", "main", sender};
+    check_open_in_browser(request, answers.front(), opener, 0);
+  }
+}
+
+std::string_view take_line(std::string_view& rest) {
+  const auto end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The program matches scopes under the user's locale, UTF-8 on a desktop.
+  std::setlocale(LC_ALL, "C.UTF-8");
+  (void)authority();  // a grant that does not resolve fails here, not per input
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  const std::string sender(take_line(rest));
+  const std::string committed(take_line(rest));
+  husk::DecodedMessage decoded = husk::decode_bridge_message(rest);
+  if (!decoded.ids) return 0;  // nobody to answer: the bridge drops it
+  if (auto* refusal = std::get_if<std::string>(&decoded.result)) {
+    check_answer({husk::Answer::error(*refusal)}, *decoded.ids);
+    return 0;
+  }
+  route(std::move(std::get<husk::BridgeMessage>(decoded.result)), *decoded.ids, sender, committed);
+  return 0;
+}
