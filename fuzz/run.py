@@ -2,7 +2,9 @@
 """Runs every fuzz target of a fuzz build for a bounded time each and reports
 what it did: executions, edges covered (of those instrumented) and features.
 
-  fuzz/run.py BUILD_DIR SECONDS [--report FILE] [--only NAME ...]
+  fuzz/run.py BUILD_DIR SECONDS [--report FILE] [--markdown FILE] [--only NAME ...]
+
+--report writes the figures as JSON, --markdown as a table for the docs.
 
 Each target starts from its seed corpus in fuzz/corpus/<name>/ (never written
 to) plus a working corpus in BUILD_DIR/corpus/<name>/ that grows from run to
@@ -73,11 +75,28 @@ def line(r):
             f"from {r['seed_units']} seeds, peak {r['peak_rss_mb']} MB: {status}")
 
 
+def markdown(results):
+    rows = ["| Target | Seconds | Executions | Executions/s | Edges covered | Features "
+            "| Corpus (seeds) | Peak RSS MB | Result |",
+            "|---|---|---|---|---|---|---|---|---|"]
+    for r in results:
+        rate = r["runs"] // r["seconds"] if r["runs"] and r["seconds"] else None
+        edges = f"{r['edges_covered']} of {r['edges_instrumented']}"
+        if r["edges_covered"] and r["edges_instrumented"]:
+            edges += f" ({100.0 * r['edges_covered'] / r['edges_instrumented']:.1f}%)"
+        result = "ok" if r["exit"] == 0 else f"failed (exit {r['exit']})"
+        rows.append(f"| {r['target']} | {r['seconds']} | {r['runs']} | {rate} | {edges} "
+                    f"| {r['features']} | {r['corpus_units']} ({r['seed_units']}) "
+                    f"| {r['peak_rss_mb']} | {result} |")
+    return "\n".join(rows) + "\n"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("seconds", type=int)
     parser.add_argument("--report")
+    parser.add_argument("--markdown")
     parser.add_argument("--only", nargs="*")
     args = parser.parse_args()
     binaries = targets(args.build)
@@ -96,6 +115,9 @@ def main():
     if args.report:
         with open(args.report, "w") as f:
             json.dump(results, f, indent=2)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(markdown(results))
     failed = [r["target"] for r in results if r["exit"] != 0]
     if failed:
         print("fuzz targets that failed: " + ", ".join(failed), file=sys.stderr)
