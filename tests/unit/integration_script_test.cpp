@@ -26,4 +26,12 @@ TEST(IntegrationScript, NothingIsLeftToSubstituteAtRunTime) {
   EXPECT_FALSE(std::regex_search(text, std::regex("@[A-Za-z_]+@")));
 }
 
+TEST(IntegrationScript, TextIsAscii) {
+  // The script is evaluated every second; a single character beyond Latin-1
+  // doubles what the engine copies, sends and scans each time. Its
+  // non-ASCII texts are \u escapes in the source.
+  for (std::size_t i = 0; i < integration_script.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(integration_script[i]), 0x80) << "at byte " << i;
+}
+
 }  // namespace

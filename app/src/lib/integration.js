@@ -4,6 +4,9 @@
   // first, and everything else sits in a nested function, so that a guarded
   // evaluation compiles only these lines: the engine merely skims the body of
   // a function that is never called.
+  // The text stays ASCII (other characters as \u escapes): a text with any
+  // character beyond Latin-1 is held and sent to the page as two bytes a
+  // character, which costs every one of these evaluations.
   if (window.__husk_inited) return;
   install();
 
@@ -11,8 +14,8 @@
     window.__husk_inited = true;
 
     var PARENT_DOMAIN = '@ZELT_PARENT_DOMAIN@';
-    var OK_TEXT = '确定';
-    var CANCEL_TEXT = '取消';
+    var OK_TEXT = '\u786e\u5b9a'; // "OK"
+    var CANCEL_TEXT = '\u53d6\u6d88'; // "Cancel"
     var CLOSE_DELAY_MS = 150;
 
     var css =
@@ -119,7 +122,8 @@
       event.preventDefault();
       event.stopPropagation();
       event.stopImmediatePropagation();
-      showDialog('确定要退出登录吗？', true, logout);
+      // "Are you sure you want to log out?"
+      showDialog('\u786e\u5b9a\u8981\u9000\u51fa\u767b\u5f55\u5417\uff1f', true, logout);
     }, true);
 
     // Links to a new window stay in the one window.
@@ -160,6 +164,6 @@
       savedSubmit.call(this);
     };
 
-    console.log('[Husk] 拦截脚本已激活');
+    console.log('[Husk] \u62e6\u622a\u811a\u672c\u5df2\u6fc0\u6d3b'); // "interception script active"
   }
 })();
