@@ -17,11 +17,16 @@ def a11y(bus):
     return Accessibility(bus.address)
 
 
+READY = "<script>fetch('/__report', {method: 'POST', body: '{\"ready\": 1}'})</script>"
+
+
 def start(launch, site, body="<!doctype html><p>menu test</p>"):
-    site.route("/", body)
+    """Starts the program on `body` and waits until the page's script runs:
+    keys sent before that could land before the page can take them."""
+    site.route("/", body + READY)
     app = launch()
     app.wait_window()
-    site.wait_request("/")
+    site.wait_report(lambda r: r.get("ready") == 1, what="the page to be ready")
     return app
 
 
@@ -33,6 +38,9 @@ def press(app, *keys):
 def open_menu(app, a11y, title):
     """Clicks a title of the menu bar; returns the nodes of the menu it opens."""
     item = a11y.wait_node(app.pid, "menu item", title, window="Quillonnet")
+    # Come from elsewhere, as a hand does: after a menu closed, GTK takes a
+    # click on the bar only once the pointer has moved since.
+    app.xdotool("mousemove", "--window", app.window, 600, 400)
     app.xdotool("mousemove", "--window", app.window, *item.centre)
     app.xdotool("click", "1")
 
@@ -132,8 +140,9 @@ def test_select_all_and_copy_put_the_page_text_on_the_clipboard(launch, site):
 TEXTAREA = """<!doctype html><body style="margin:0">
 <textarea id="t" style="position:fixed;inset:0;width:100%;height:100%"></textarea>
 <script>
-t.addEventListener('input', () => fetch('/__report',
-  {method: 'POST', body: JSON.stringify({value: t.value})}));
+const report = x => fetch('/__report', {method: 'POST', body: JSON.stringify(x)});
+t.addEventListener('input', () => report({value: t.value}));
+t.addEventListener('focus', () => report({focused: true}));
 </script>"""
 
 
@@ -141,6 +150,7 @@ def test_typing_cut_paste_undo_redo_in_a_text_field(launch, site):
     app = start(launch, site, TEXTAREA)
     app.xdotool("mousemove", "--window", app.window, 400, 300)
     app.xdotool("click", "1")
+    site.wait_report(lambda r: r.get("focused"), what="the field to take the focus")
     seen = 0
 
     def expect(value):
@@ -152,8 +162,9 @@ def test_typing_cut_paste_undo_redo_in_a_text_field(launch, site):
             return None
         seen = wait_until(found, 10, 0.05, f"the field to hold {value!r} (reports {site.reports})")
 
-    # Plain typing is not taken by any menu key.
-    app.xdotool("type", "--delay", "40", "quill me")
+    # Plain typing is not taken by any menu key. (xdotool's "type" loses
+    # keys on a bare Xvfb; "key" with key names does not.)
+    press(app, *["space" if c == " " else c for c in "quill me"])
     expect("quill me")
     app.key("ctrl+a")
     app.key("ctrl+x")
@@ -243,7 +254,9 @@ def test_window_state_commands(launch, site, a11y, window_manager, trigger, requ
 # ---- About ----
 
 def about_dialog(app):
-    ids = app.xdotool("search", "--onlyvisible", "--pid", app.pid, "--name", "^About Quillon$")
+    # --all: without it xdotool takes any window of the process.
+    ids = app.xdotool("search", "--all", "--onlyvisible", "--pid", app.pid, "--name",
+                      "^About Quillon$")
     return ids.split()
 
 
@@ -258,9 +271,13 @@ def test_about_dialog_from_the_menu(launch, site, a11y):
     assert transient.strip().endswith(f"{int(app.window):#x}")
 
     # Choosing About again brings the same dialog forward; no second one.
-    app.xdotool("windowactivate", app.window)
+    # With no window manager the dialog sits on the menu bar: move it off, and
+    # give the main window the focus so that the dialog has to take it back.
+    app.xdotool("windowmove", dialog, 600, 400)
+    app.xdotool("windowfocus", app.window)
+    wait_until(lambda: app.xdotool("getwindowfocus") == app.window, 10, 0.1, "the main window's focus")
     choose(app, a11y, "Quillon", "Return")
-    wait_until(lambda: app.xdotool("getactivewindow") == dialog, 10, 0.1, "the dialog in front")
+    wait_until(lambda: app.xdotool("getwindowfocus") == dialog, 10, 0.1, "the dialog in front")
     assert about_dialog(app) == [dialog]
 
     # Ctrl+W closes the dialog that has the focus, not the main window.
