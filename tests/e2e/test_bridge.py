@@ -157,6 +157,7 @@ def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder
         ["open_in_browser", {"url": None}],
         ["open_in_browser", {"url": [1]}],
         ["open_in_browser", {"$bytes": [104, 116, 116, 112]}],
+        ["open_in_browser", {"$buffer": [104, 116, 116, 112]}],
         ["open_in_browser", {"url": SENTINEL}],
     ]
     _, results = run_calls(launch, site, calls)
@@ -173,6 +174,8 @@ def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder
         failed(prefix + "invalid type: integer `5`, expected a string"),
         failed(prefix + "invalid type: null, expected a string"),
         failed(prefix + "invalid type: sequence, expected a string"),
+        failed(prefix + "command open_in_browser expected a value for key url "
+               "but the IPC call used a bytes payload"),
         failed(prefix + "command open_in_browser expected a value for key url "
                "but the IPC call used a bytes payload"),
         {"ok": True, "value": None},

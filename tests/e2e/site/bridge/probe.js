@@ -5,9 +5,11 @@
     return fetch("/__report", { method: "POST", body: JSON.stringify(value), keepalive: true });
   }
 
-  // {"$bytes": [..]} stands for a byte body: a typed array as the arguments.
+  // {"$bytes": [..]} stands for a byte body given as a typed array,
+  // {"$buffer": [..]} for one given as an ArrayBuffer.
   function argumentsOf(args) {
     if (args && Array.isArray(args.$bytes)) return new Uint8Array(args.$bytes);
+    if (args && Array.isArray(args.$buffer)) return new Uint8Array(args.$buffer).buffer;
     return args;
   }
 
