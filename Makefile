@@ -16,6 +16,11 @@ build: deps
 run: build
 	./$(BUILD)/app/zelt
 
+# A Debian package of the build: $(BUILD)/quillon_<version>_<arch>.deb.
+.PHONY: package
+package: build
+	cmake --build $(BUILD) -j $(JOBS) --target package
+
 test: deps
 	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
