@@ -1,0 +1,73 @@
+// The shell's built-in command groups, as registered: their order, and the
+// commands that answer from the manifest alone (no window needed).
+#include <gtest/gtest.h>
+
+#include "husk/core/gate.hpp"
+#include "husk/gtk/hooks.hpp"
+
+namespace {
+
+struct Answered {
+  bool claimed = false;
+  std::optional<husk::Answer> answer;
+};
+
+Answered call(husk::detail::AppShared& app, const std::string& plugin, const std::string& command,
+              nlohmann::json args = nlohmann::json::object()) {
+  Answered out;
+  husk::Invoke invoke;
+  invoke.request = {"plugin:" + plugin + "|" + command, std::move(args), "main", "main", "husk://localhost/"};
+  invoke.respond = [&out](husk::Answer answer) { out.answer = std::move(answer); };
+  for (auto& p : app.plugins)
+    if (p.name == plugin) out.claimed = p.handle(invoke, command);
+  return out;
+}
+
+TEST(BuiltinCommands, GroupsAreRegisteredInOrderWithTheChannelLast) {
+  husk::detail::AppShared app;
+  husk::detail::register_builtin_groups(app);
+  std::vector<std::string> names;
+  for (const auto& plugin : app.plugins) names.push_back(plugin.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
+                                             "image", "menu", "__HUSK_CHANNEL__"}));
+}
+
+TEST(BuiltinCommands, AnswersFromTheManifestAndUnknownCommandsAreNotClaimed) {
+  husk::detail::AppShared app;
+  app.manifest.package.name = "Quillon";
+  app.manifest.package.version = *husk::parse_version("0.1.0");
+  app.manifest.config.identity.identifier = "com.zelt.desktop";
+  husk::detail::register_builtin_groups(app);
+  struct Case {
+    const char* plugin;
+    const char* command;
+    nlohmann::json args;
+    bool claimed;
+    bool ok;
+    nlohmann::json value;
+  };
+  const Case cases[] = {
+      {"app", "name", {}, true, true, "Quillon"},
+      {"app", "version", {}, true, true, "0.1.0"},
+      {"app", "identifier", {}, true, true, "com.zelt.desktop"},
+      {"__HUSK_CHANNEL__", "fetch", {{"id", 3}}, true, false, "no data queued for channel 3"},
+      {"__HUSK_CHANNEL__", "fetch", {}, true, false, "no data queued for channel null"},
+      // The sender's window is gone (there is none here).
+      {"window", "title", {}, true, false, "window not found"},
+      {"webview", "get_all_webviews", {}, true, true, nlohmann::json::array()},
+      {"window", "set_title", {}, false, false, nullptr},
+      {"path", "join", {}, false, false, nullptr},
+      {"app", "app_hide", {}, false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    Answered out = call(app, c.plugin, c.command, c.args.is_null() ? nlohmann::json::object() : c.args);
+    const std::string what = std::string(c.plugin) + "|" + c.command;
+    EXPECT_EQ(out.claimed, c.claimed) << what;
+    EXPECT_EQ(out.answer.has_value(), c.claimed) << what;
+    if (!out.answer) continue;
+    EXPECT_EQ(out.answer->ok, c.ok) << what;
+    EXPECT_EQ(out.answer->value, c.value) << what;
+  }
+}
+
+}  // namespace
