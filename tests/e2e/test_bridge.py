@@ -111,6 +111,7 @@ WEB_ADDRESSES = [
     "https://example.com/a b?q=\"quoted\"&x='single';y=$(touch /tmp/zelt-pwned)&z=`id`",
     "http://example.com/;ls -la|cat&&echo $HOME > /tmp/zelt-pwned",
     "mailto:someone@example.com?subject=Hello there&body=a;b $(c) & d",
+    "https://例え.jp/パス?q=%E4%BD%A0&r=%zz#frag ment",
 ]
 
 
