@@ -142,6 +142,8 @@ def test_addresses_outside_the_scope_open_nothing(launch, site, recorder):
     _, results = run_calls(launch, site, calls)
     assert results == [{"ok": True, "value": None}] * len(calls)
     recorder.wait_for(SENTINEL)
+    # Whatever was started before the last address has finished recording by now.
+    recorder.wait_idle()
     assert recorder.opened() == [[SENTINEL]]
 
 
@@ -182,6 +184,8 @@ def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder
         {"ok": True, "value": None},
     ]
     recorder.wait_for(SENTINEL)
+    # Whatever was started before the last address has finished recording by now.
+    recorder.wait_idle()
     assert recorder.opened() == [[SENTINEL]]
 
 
