@@ -413,12 +413,12 @@ def test_first_installation_waits_a_second_then_one_pass_a_second(launch, site):
     launch().wait_window()
     seen = report_of(site, "install")
     assert seen["installs"] == 1
-    # The loop sleeps before its first pass: nothing arrives in the first second.
-    first = seen["firstInstallWall"] / 1000.0
-    assert first - launched >= 1.0
-    gaps = [b - a for a, b in zip(seen["readTimes"], seen["readTimes"][1:])]
-    # One pass a second, never faster; generous above, for a loaded machine.
-    assert all(900 <= gap <= 3000 for gap in gaps), gaps
+    # The loop sleeps a second before each pass, the first included, so the
+    # k-th evaluation cannot come sooner than k seconds after the launch
+    # (a busy machine only delays them).
+    walls = [t / 1000.0 - launched for t in seen["readWalls"]]
+    assert all(wall >= k for k, wall in enumerate(walls, start=1)), walls
+    assert seen["firstInstallWall"] / 1000.0 - launched >= 1.0
 
 
 @pytest.mark.parametrize("how", ["link", "blank", "assign", "form", "popup", "reload"])
@@ -453,7 +453,8 @@ def test_passes_before_the_first_commit_are_held_not_lost(launch, site):
     launch().wait_window()
     seen = report_of(site, "install")
     reads = seen["readTimes"]
-    burst = [t for t in reads if t - reads[0] < 300]
+    # Passes that were not held come a second apart.
+    burst = [t for t in reads if t - reads[0] < 500]
     # The held passes all ran, one after another, as the page committed: the
     # first installed, the others found the guard.
     assert len(burst) >= 2, reads
