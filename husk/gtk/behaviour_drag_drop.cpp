@@ -12,7 +12,9 @@ namespace {
 
 struct DragState {
   WebviewShared* webview;
+  GtkWidget* view;                 // positions are reported from its corner
   std::vector<std::string> paths;  // of the drag now over the view
+  bool entered = false;            // "entered" reported: "over" may follow
   bool dropped = false;            // no "left" after a drop
 };
 
@@ -64,22 +66,73 @@ void read_paths(GtkDropTargetAsync* target, DragState* state, GdkDrop* drop, dou
                             new Read{G_OBJECT(g_object_ref(target)), state, then, x, y});
 }
 
+// The target sits on the window; the page's corner is the view's.
+graphene_point_t in_view(DragState* state, double x, double y) {
+  const graphene_point_t at_window = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+  graphene_point_t at_view = at_window;
+  if (!gtk_widget_compute_point(GTK_WIDGET(gtk_widget_get_root(state->view)), state->view,
+                                &at_window, &at_view))
+    at_view = at_window;
+  return at_view;
+}
+
 void entered(DragState* state, GdkDrop*, double x, double y, std::vector<std::string> paths) {
   state->paths = std::move(paths);
-  report_drag_drop(*state->webview, {DragDropKind::Entered, state->paths, x, y});
+  state->entered = true;
+  const auto at = in_view(state, x, y);
+  report_drag_drop(*state->webview, {DragDropKind::Entered, state->paths, at.x, at.y});
 }
 
 void dropped(DragState* state, GdkDrop* drop, double x, double y, std::vector<std::string> paths) {
   state->paths = std::move(paths);
-  report_drag_drop(*state->webview, {DragDropKind::Dropped, state->paths, x, y});
+  const auto at = in_view(state, x, y);
+  report_drag_drop(*state->webview, {DragDropKind::Dropped, state->paths, at.x, at.y});
   gdk_drop_finish(drop, GDK_ACTION_COPY);
 }
 
-gboolean take_every_drag(GtkDropTargetAsync*, GdkDrop*, gpointer) { return TRUE; }
+// Every other drop target in the window (the engine's among them) is
+// silenced rather than outrun: drag crossings reach a controller whatever its
+// phase, so the engine would still tell the page that a drag entered.
+constexpr char kShellTarget[] = "husk-shell-drop-target";
+
+void silence(GObject* controller) {
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(controller), GTK_PHASE_NONE);
+  guint count = 0;
+  guint* ids = g_signal_list_ids(G_OBJECT_TYPE(controller), &count);
+  for (guint i = 0; i < count; ++i)
+    g_signal_handlers_block_matched(controller, G_SIGNAL_MATCH_ID, ids[i], 0, nullptr, nullptr,
+                                    nullptr);
+  g_free(ids);
+}
+
+void silence_drop_targets(GtkWidget* widget) {
+  GListModel* controllers = gtk_widget_observe_controllers(widget);
+  for (guint i = 0, n = g_list_model_get_n_items(controllers); i < n; ++i) {
+    auto* controller = G_OBJECT(g_list_model_get_item(controllers, i));
+    const bool drop_handling = GTK_IS_DROP_TARGET_ASYNC(controller) ||
+                               GTK_IS_DROP_TARGET(controller) ||
+                               GTK_IS_DROP_CONTROLLER_MOTION(controller);
+    if (drop_handling && !g_object_get_data(controller, kShellTarget)) silence(controller);
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child))
+    silence_drop_targets(child);
+}
+
+gboolean take_every_drag(GtkDropTargetAsync* target, GdkDrop*, gpointer) {
+  // The engine connects its drop handling late, so it is silenced as each
+  // drag arrives, before the drag's crossing reaches the view.
+  silence_drop_targets(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
+  return TRUE;
+}
+
 
 GdkDragAction on_enter(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
   state->dropped = false;
+  state->entered = false;
   state->paths.clear();
   read_paths(target, state, drop, x, y, entered);
   return GDK_ACTION_COPY;
@@ -87,7 +140,10 @@ GdkDragAction on_enter(GtkDropTargetAsync* target, GdkDrop* drop, double x, doub
 
 GdkDragAction on_motion(GtkDropTargetAsync*, GdkDrop*, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
-  report_drag_drop(*state->webview, {DragDropKind::Over, state->paths, x, y});
+  // Moves while the drag's files are still being read come before "entered".
+  if (!state->entered) return GDK_ACTION_COPY;
+  const auto at = in_view(state, x, y);
+  report_drag_drop(*state->webview, {DragDropKind::Over, state->paths, at.x, at.y});
   return GDK_ACTION_COPY;
 }
 
@@ -106,21 +162,24 @@ gboolean on_drop(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, 
 
 void free_state(gpointer data, GClosure*) { delete static_cast<DragState*>(data); }
 
+
 }  // namespace
 
 void install_drag_drop(WebviewShared& webview, WebKitWebView* view) {
-  // Capture phase: the shell's target sees every drag before the view's own
-  // drop handling, and by taking it keeps it from the view altogether.
+  // On the window, in the capture phase: drag events that reach the view's
+  // own targets first are not stopped by a target on the view itself.
+  GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
   GtkDropTargetAsync* target = gtk_drop_target_async_new(nullptr, GDK_ACTION_COPY);
+  g_object_set_data(G_OBJECT(target), kShellTarget, GINT_TO_POINTER(1));
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
-  auto* state = new DragState{&webview, {}, false};
+  auto* state = new DragState{&webview, GTK_WIDGET(view), {}, false, false};
   g_signal_connect_data(target, "accept", G_CALLBACK(take_every_drag), state, free_state,
                         GConnectFlags{});
   g_signal_connect(target, "drag-enter", G_CALLBACK(on_enter), state);
   g_signal_connect(target, "drag-motion", G_CALLBACK(on_motion), state);
   g_signal_connect(target, "drag-leave", G_CALLBACK(on_leave), state);
   g_signal_connect(target, "drop", G_CALLBACK(on_drop), state);
-  gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(target));
+  gtk_widget_add_controller(window, GTK_EVENT_CONTROLLER(target));
 }
 
 }  // namespace husk::detail

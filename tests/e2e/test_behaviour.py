@@ -5,14 +5,22 @@ files, permissions, menus and zoom; and the shell's own page scripts.
 Fixture pages live in site/behaviour/ and report through report.js. Most
 cases "do nothing"; each waits for a later event from the same document
 (a key press answered by the page) before it checks that nothing happened."""
+import json
 import os
-import tempfile
+import subprocess
+import sys
 
 import pytest
 
+from a11y import Accessibility
 from harness import wait_until
 
 ACL = "Command {} not allowed by ACL"
+
+
+@pytest.fixture
+def a11y(bus):
+    return Accessibility(bus.address)
 
 
 def open_page(site, page):
@@ -35,12 +43,16 @@ def report_of(site, kind, **match):
                             what=f"a '{kind}' report {match or ''}")
 
 
-def still_shown(app, site, doc):
+def still_shown(app, site, doc, by_click=False):
     """Proves that the document `doc` is still the one shown, after every
-    effect of what the test did before: the page answers a key press."""
+    effect of what the test did before: the page answers a key press (or a
+    click, on pages that say so)."""
     before = len(site.reports)
     app.xdotool("mousemove", "--window", app.window, 640, 400)
-    app.key("a")
+    if by_click:
+        app.xdotool("click", "1")
+    else:
+        app.key("a")
     alive = site.wait_report(lambda r: r.get("kind") == "alive"
                              and site.reports.index(r) >= before, what="the page to answer a key")
     assert alive["doc"] == doc, f"another document answered: {alive}"
@@ -278,3 +290,162 @@ def test_the_page_cannot_be_zoomed(launch, site, keys, wheel):
     scale = report_of(site, "scale")
     assert (scale["dpr"], scale["width"], scale["viewport"]) == \
         (ready["dpr"], ready["width"], ready["viewport"]) == (1, 1280, 1)
+
+
+# ------------------------------------------------------------ file chooser
+
+def wait_toplevel(app, title):
+    """Waits for a visible window of the program with this exact title."""
+    def find():
+        ids = app.xdotool("search", "--onlyvisible", "--pid", app.pid, "--name", f"^{title}$")
+        return ids.split()[0] if ids else None
+    return wait_until(find, 15, 0.1, f"the window '{title}'")
+
+
+# ------------------------------------------------------------- permissions
+
+@pytest.fixture
+def sound_server(base_env, home):
+    """A sound server with a silent microphone, so the engine has a device
+    to ask about (the machine has none)."""
+    server = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+         "--load=module-null-source source_name=test-microphone",
+         "--load=module-native-protocol-unix"],
+        env=base_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: os.path.exists(os.path.join(home.runtime, "pulse", "native")), 15, 0.1,
+               "the sound server")
+    yield server
+    server.kill()
+    server.wait(timeout=10)
+
+
+PROMPT = "权限请求"
+
+
+def press_prompt_button(app, a11y, name):
+    button = a11y.wait_node(app.pid, "button", name, window=PROMPT)
+    prompt = wait_toplevel(app, PROMPT)
+    app.xdotool("mousemove", "--window", prompt, *button.centre)
+    app.xdotool("click", "1")
+
+
+@pytest.mark.parametrize("button,answer", [("拒绝", {"error": "NotAllowedError"}),
+                                           ("允许", {"granted": 1})])
+def test_microphone_request_asks_the_user(launch, site, sound_server, a11y, button, answer):
+    app = start(launch, site, "permissions.html?ask=microphone&guard")
+    report_of(site, "ready")
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.key("q")
+    text = a11y.wait_node(app.pid, "label", "“127.0.0.1”想要使用你的麦克风。", window=PROMPT)
+    assert text.width > 0
+    press_prompt_button(app, a11y, button)
+    result = report_of(site, "answer")
+    assert {k: result.get(k) for k in answer} == answer
+    assert visible_windows(app) == [app.window]
+
+
+@pytest.mark.parametrize("ask,answer", [("notification", {"state": "denied"}),
+                                        ("geolocation", {"code": 1})])
+def test_other_permissions_are_denied_without_asking(launch, site, ask, answer):
+    app = start(launch, site, f"permissions.html?ask={ask}&guard")
+    report_of(site, "ready")
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.key("q")
+    result = report_of(site, "answer")
+    assert {k: result.get(k) for k in answer} == answer
+    assert visible_windows(app) == [app.window]
+
+
+# ------------------------------------------------------------ context menu
+
+UNWORKABLE = ("New Window", "Download", "Save", "Inspect")
+
+
+def context_menu_items(app, a11y, x, y):
+    app.xdotool("mousemove", "--window", app.window, x, y)
+    app.xdotool("click", "3")
+
+    def shown():
+        names = [n.name for n in a11y.nodes(app.pid) if n.role == "menu item" and n.width
+                 and n.window == "Quillonnet" and n.depth > 3]
+        return names if any(name.startswith("Copy") for name in names) else None
+    return wait_until(shown, 10, 0.2, "the context menu")
+
+
+@pytest.mark.parametrize("x,kept", [(150, "Copy Link Location"), (550, "Copy Image")],
+                         ids=["link", "image"])
+def test_context_menu_offers_only_what_works_here(launch, site, a11y, x, kept):
+    app = start(launch, site, "context_menu.html?guard")
+    report_of(site, "ready")
+    items = context_menu_items(app, a11y, x, 150)
+    assert kept in items
+    assert [item for item in items if any(word in item for word in UNWORKABLE)] == []
+
+
+# ------------------------------------------------------------ drag and drop
+
+DRAG_SOURCE = os.path.join(os.path.dirname(__file__), "tools", "drag_source.py")
+
+
+def drag_file_onto_the_window(app, base_env, path):
+    """Drags `path` from a file-offering window onto the program's window and
+    drops it there; returns the shell's drag event lines."""
+    source = subprocess.Popen([sys.executable, DRAG_SOURCE, path], env=base_env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        window = wait_until(lambda: app.xdotool("search", "--onlyvisible", "--name",
+                                                "^drag source$").split(), 15, 0.1, "the drag source")[0]
+        app.xdotool("windowraise", window)
+        app.xdotool("mousemove", "--window", window, 100, 100)
+        app.xdotool("mousedown", "1")
+        app.xdotool("mousemove", 120, 120)  # past the drag threshold: the drag starts
+
+        def moved_over_the_window():
+            # The drag protocol answers each move before the next counts, so
+            # keep moving a little until the shell reports the drag.
+            app.xdotool("mousemove", 600 + moved_over_the_window.step % 2, 400)
+            moved_over_the_window.step += 1
+            return "husk://drag-over" in app.stdout()
+        moved_over_the_window.step = 0
+        wait_until(moved_over_the_window, 15, 0.1, "the drag over the window")
+        app.xdotool("mouseup", "1")
+        wait_until(lambda: "husk://drag-drop" in app.stdout(), 15, 0.1, "the drop")
+    finally:
+        source.kill()
+        source.wait(timeout=10)
+    return [line for line in app.stdout().splitlines() if "husk://drag-" in line]
+
+
+def start_drop_page(launch, site, base_env):
+    # The shell's drag events go to standard output with husk debugging on.
+    app = start(launch, site, "drop.html?guard", env=dict(base_env, G_MESSAGES_DEBUG="husk"))
+    return app, report_of(site, "ready")
+
+
+def test_a_dropped_file_is_the_shells_and_changes_nothing_in_the_page(launch, site, base_env, home):
+    dropped = os.path.join(home.root, "dropped-file.txt")
+    with open(dropped, "w") as f:
+        f.write("dropped")
+    app, ready = start_drop_page(launch, site, base_env)
+    events = drag_file_onto_the_window(app, base_env, dropped)
+    assert "husk://drag-enter" in events[0] and json.dumps(dropped) in events[0]
+    drop = next(line for line in events if "husk://drag-drop" in line)
+    assert f'"paths":[{json.dumps(dropped)}]' in drop
+    assert not any("husk://drag-leave" in line for line in events)
+    # The engine would have shown the file in place of the page.
+    still_shown(app, site, ready["doc"], by_click=True)
+    seen = {r["type"] for r in site.reports if r["kind"] == "drag-event"}
+    assert seen & {"dragover", "drop", "dragleave"} == set()
+
+
+@pytest.mark.xfail(strict=True, reason="the engine still tells the page that a drag entered: "
+                   "its crossing handling runs before the shell's window-level target")
+def test_the_page_is_not_told_that_a_drag_entered(launch, site, base_env, home):
+    dropped = os.path.join(home.root, "dropped-file.txt")
+    with open(dropped, "w") as f:
+        f.write("dropped")
+    app, ready = start_drop_page(launch, site, base_env)
+    drag_file_onto_the_window(app, base_env, dropped)
+    still_shown(app, site, ready["doc"], by_click=True)
+    assert [r["type"] for r in site.reports if r["kind"] == "drag-event"] == []
