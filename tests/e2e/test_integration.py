@@ -69,8 +69,8 @@ NONE_REPLACED = dict.fromkeys(ALL_REPLACED, False)
 def test_installs_once_per_document(launch, site, case, installs, styles, replaced):
     start_at(launch, site, "install.html?case=" + case)
     seen = report_of(site, "install")
-    assert seen["reads"] >= 4
-    assert seen["installs"] == installs
+    assert seen["reads"] >= 4, seen
+    assert seen["installs"] == installs, seen
     assert seen["activations"] == installs
     assert seen["clickCaptures"] == 2 * installs
     assert seen["replaced"] == replaced
@@ -86,7 +86,7 @@ def test_installs_once_per_document(launch, site, case, installs, styles, replac
         # The dialog still comes, unstyled, at the end of the body.
         assert seen["overlay"] == {"isOverlay": True, "position": "static"}
     if case == "frame":
-        assert seen["frameReads"] == 0
+        assert seen["frameReads"] == 0, seen
 
 
 # --------------------------------------------------------------------- dialogs
