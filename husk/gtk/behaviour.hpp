@@ -59,4 +59,28 @@ struct DragDropEvent {
 };
 void report_drag_drop(WebviewShared& webview, const DragDropEvent& event);
 
+// behaviour_error_page.cpp: the shell's own page in place of one that could
+// not be shown, at that page's address so that reloading tries it again.
+enum class ErrorPage { None, Offline, Crashed };
+struct PageFaults {
+  ErrorPage shown = ErrorPage::None;    // the error page now on screen, if any
+  ErrorPage loading = ErrorPage::None;  // the error page being loaded
+  std::string failed_uri;               // the address the error page stands for
+  gint64 last_crash_us = 0;             // monotonic time of the last engine crash
+};
+PageFaults& page_faults(WebKitWebView* view);
+void show_error_page(WebKitWebView* view, ErrorPage kind, const std::string& uri);
+
+// behaviour_crash_recovery.cpp: a crashed web engine process brings the page
+// back, once; a second crash soon after shows an error page instead.
+void install_crash_recovery(WebKitWebView* view);
+void recover_from_engine_crash(WebKitWebView* view);
+
+// behaviour_network_process.cpp: the same when the engine's network process ends.
+void install_network_process_watch(AppShared& app, WebKitWebView* view);
+
+// behaviour_offline.cpp: a page that cannot be loaded shows an error page,
+// tried again when the network comes back.
+void install_offline_page(WebKitWebView* view);
+
 }  // namespace husk::detail

@@ -16,6 +16,9 @@ void install_webview_behaviour(AppShared& app, WebviewShared& webview, GtkWindow
   install_context_menu_filter(view);
   install_zoom_lock(view);
   install_mouse_navigation(view);
+  install_crash_recovery(view);
+  install_network_process_watch(app, view);
+  install_offline_page(view);
   for (const auto& config : app.manifest.config.app.windows)
     if (config.label == webview.window_label && config.drag_drop_enabled)
       install_drag_drop(webview, view);
