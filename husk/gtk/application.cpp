@@ -55,6 +55,9 @@ std::variant<App, std::string> Builder::build(Manifest manifest) {
   if (!g_application_id_is_valid(id.c_str())) return "invalid application identifier " + id;
   // Uniqueness on the session bus: a second start hands over to the first.
   shared->gapp = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  // The desktop entry and the theme icons are named after the application
+  // id too: windows named the same way are matched to them by task switchers.
+  gtk_window_set_default_icon_name(id.c_str());
 
   std::string error;
   shared->network_session = detail::create_network_session(id, &error);
