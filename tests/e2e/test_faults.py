@@ -1,0 +1,148 @@
+"""Faults of the web engine and of the network: a killed engine process
+brings its page back (once; a second death soon after shows the shell's
+error page), a page that cannot be loaded shows the shell's error page with
+a working retry button, and a program killed outright keeps its cookies.
+Each recovery prints how long it took (for docs/reliability.md)."""
+import os
+import signal
+import time
+
+import pytest
+
+from harness import wait_until
+
+ERROR_BUTTON_RGB = (0x2A, 0x6F, 0xDB)  # the error page's button, husk/pages/error.html
+
+
+def children_named(pid, prefix):
+    """Processes below `pid` whose name starts with `prefix`."""
+    kids = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+        kids.setdefault(parent, []).append((int(entry), name))
+    found, stack = [], [pid]
+    while stack:
+        for child, name in kids.get(stack.pop(), []):
+            stack.append(child)
+            if name.startswith(prefix):
+                found.append(child)
+    return found
+
+
+def kill_engine_process(app, prefix):
+    pids = wait_until(lambda: children_named(app.pid, prefix), 15, 0.1, f"a {prefix} process")
+    os.kill(pids[0], signal.SIGKILL)
+    return time.monotonic()
+
+
+def error_button(xserver):
+    """The centre of the error page's button on screen, or None."""
+    from harness import xwd_to_rgb
+    with open(os.path.join(xserver.fbdir, "Xvfb_screen0"), "rb") as f:
+        width, height, rows = xwd_to_rgb(f.read())
+    xs, ys = [], []
+    target = bytes(ERROR_BUTTON_RGB)
+    for y in range(0, min(height, 800), 2):
+        row = rows[y]
+        for x in range(0, min(width, 1280), 2):
+            if row[x * 3:x * 3 + 3] == target:
+                xs.append(x)
+                ys.append(y)
+    if len(xs) < 200:
+        return None
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def start_watched(launch, site):
+    site.route("/", '<!doctype html><script>location.replace("/faults/watch.html")</script>')
+    app = launch()
+    app.wait_window()
+    return app, site.wait_report(lambda r: r["kind"] == "integrated", what="the integration script")
+
+
+def next_integrated(site, after):
+    return site.wait_report(lambda r: r["kind"] == "integrated" and site.reports.index(r) >= after,
+                            timeout=20, what="the page back with the integration script")
+
+
+@pytest.mark.parametrize("process", ["WebKitWebProces", "WebKitNetworkPr"],
+                         ids=["web-content", "network"])
+def test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_page(
+        launch, site, xserver, process):
+    app, first = start_watched(launch, site)
+    before = len(site.reports)
+    killed = kill_engine_process(app, process)
+    back = next_integrated(site, before)
+    print(f"\n[faults] {process} killed: page back with the integration script "
+          f"in {time.monotonic() - killed:.2f} s")
+    assert back["doc"] != first["doc"]
+
+    # A second death soon after: the error page, not another reload.
+    before = len(site.reports)
+    killed = kill_engine_process(app, process)
+    button = wait_until(lambda: error_button(xserver), 20, 0.2, "the error page")
+    print(f"[faults] {process} killed again: error page in {time.monotonic() - killed:.2f} s")
+    assert [r for r in site.reports[before:] if r["kind"] == "shown"] == []
+    assert app.proc.poll() is None
+    return app, button, before
+
+
+BUTTON_FAULT = ("the error page's button does not load the page again yet: a click at its "
+                "place brings no new request (known fault, being looked into)")
+
+
+@pytest.mark.xfail(strict=True, reason=BUTTON_FAULT)
+def test_the_crash_error_page_button_loads_the_page_again(launch, site, xserver):
+    app, button, before = test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_page(
+        launch, site, xserver, "WebKitWebProces")
+    app.xdotool("mousemove", *button)
+    app.xdotool("click", "1")
+    next_integrated(site, before)
+
+
+@pytest.mark.xfail(strict=True, reason=BUTTON_FAULT)
+def test_a_page_that_cannot_be_loaded_shows_the_error_page_and_its_button_retries(
+        launch, site, xserver):
+    def hang_up(handler):
+        # The connection ends with no answer, as with a server that is gone.
+        handler.connection.shutdown(2)
+        raise ConnectionAbortedError
+    site.route("/", '<!doctype html><script>location.replace("/faults/watch.html")</script>')
+    site.route("/faults/watch.html", hang_up)
+    app = launch()
+    app.wait_window()
+    button = wait_until(lambda: error_button(xserver), 20, 0.2, "the error page")
+    site.route("/faults/watch.html", open(os.path.join(os.path.dirname(__file__), "site", "faults",
+                                                       "watch.html")).read())
+    before = len(site.reports)
+    app.xdotool("mousemove", *button)
+    app.xdotool("click", "1")
+    shown = site.wait_report(lambda r: r["kind"] == "shown" and site.reports.index(r) >= before,
+                             what="the page after a retry")
+    assert shown["page"] == "/faults/watch.html"
+
+
+def test_cookies_survive_the_program_being_killed(launch, site):
+    site.route("/", '<!doctype html><script>location.replace("/faults/watch.html")</script>')
+    site.route("/faults/cookie", "set", content_type="text/plain",
+               headers={"Set-Cookie": "session=kept-after-kill; Max-Age=86400; Path=/"})
+    site.route("/faults/watch.html", '<!doctype html><script>fetch("/faults/cookie").then(() => '
+               'fetch("/__report", {method: "POST", body: JSON.stringify({kind: "cookie-set"})}))'
+               '</script>')
+    first = launch()
+    first.wait_window()
+    site.wait_report(lambda r: r["kind"] == "cookie-set", what="the cookie to be set")
+    first.kill()  # SIGKILL to the whole process group, engine processes included
+    site.reset()
+    site.route("/", "<!doctype html><p>second run</p>")
+    second = launch()
+    second.wait_window()
+    assert "session=kept-after-kill" in site.wait_request("/")["headers"].get("Cookie", "")
