@@ -8,7 +8,20 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from harness import wait_until  # noqa: E402
+import pytest  # noqa: E402
+
+from harness import XServer, wait_until  # noqa: E402
+
+
+@pytest.fixture(name="xserver")
+def display_of_its_own():
+    """A display for one test. The accessibility bus launcher leaves its
+    address on the root window, where it outlives the test's session bus and
+    misleads the next program on a shared display; modules that read the
+    accessibility tree import it, and it stands in for `xserver` there."""
+    server = XServer()
+    yield server
+    server.stop()
 
 _FLAGS = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
           | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)

@@ -12,7 +12,7 @@ import sys
 
 import pytest
 
-from a11y import Accessibility
+from a11y import Accessibility, display_of_its_own  # noqa: F401 (fixture)
 from harness import wait_until
 
 ACL = "Command {} not allowed by ACL"

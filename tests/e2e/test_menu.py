@@ -5,7 +5,7 @@ import threading
 
 import pytest
 
-from a11y import Accessibility, subtree
+from a11y import Accessibility, display_of_its_own, subtree  # noqa: F401 (fixture)
 from harness import CONFIG, wait_until
 
 SCREEN = (1920, 1080)  # the XServer fixture's screen
