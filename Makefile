@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
 
-.PHONY: deps build run test unit e2e bench clean
+.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench clean
 
 deps:
 	@./tools/install-deps.sh
@@ -24,13 +24,42 @@ package: build
 test: deps
 	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	$(MAKE) unit e2e
+	$(MAKE) unit e2e unit-sanitized fuzz-short
 
 unit:
 	ctest --test-dir $(TEST_BUILD) -L unit --output-on-failure -j $(JOBS)
 
 e2e:
 	ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q tests/e2e
+
+# The unit tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the run. Warnings are not
+# errors here: the build above already holds the code to that, and GCC's
+# flow warnings misfire inside the standard headers under the sanitizers.
+ASAN_BUILD ?= build-asan
+unit-sanitized:
+	cmake -S . -B $(ASAN_BUILD) -DZELT_WERROR=OFF -DZELT_TESTS=ON -DZELT_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
+# each run from its seed corpus in fuzz/corpus/ for FUZZ_SECONDS; `test` runs
+# them for FUZZ_SHORT seconds each as a regression net. Inputs that break a
+# target are left in $(FUZZ_BUILD)/crashes/.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_SHORT   ?= 30
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	/usr/bin/python3 fuzz/run.py $(FUZZ_BUILD) $(FUZZ_SECONDS) --report $(FUZZ_BUILD)/report.json \
+	  --markdown $(FUZZ_BUILD)/report.md
+
+fuzz-short: fuzz-build
+	/usr/bin/python3 fuzz/run.py $(FUZZ_BUILD) $(FUZZ_SHORT) --report $(FUZZ_BUILD)/report-short.json
 
 # Benchmarks (never part of test): a Release build, then Quillon, the bare
 # engine and Chromium side by side; BENCH_ARGS passes options to bench/run.py.
@@ -42,4 +71,4 @@ bench: deps
 	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
