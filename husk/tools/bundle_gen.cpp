@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "octal_literal.hpp"
+
 namespace {
+
+using husk::tools::octal_literal;
 
 // Largest window the files are compressed with; decoders need that much memory.
 constexpr int kWindowBits = 22;
@@ -41,19 +45,6 @@ std::optional<std::string> compress(const std::string& bytes) {
     return std::nullopt;
   out.resize(size);
   return out;
-}
-
-// A literal with every byte as a three-digit octal escape, so no byte can
-// end or change it.
-std::string octal_literal(const std::string& bytes) {
-  std::string out = "\"";
-  char escape[5];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned char>(bytes[i]));
-    out += escape;
-    if (i % 32 == 31) out += "\"\n\"";
-  }
-  return out + "\"";
 }
 
 // "/" + the path of `file` below `root` in forward slashes; empty when the

@@ -7,25 +7,16 @@
 #include <sstream>
 #include <string>
 
+#include "octal_literal.hpp"
+
 namespace {
+
+using husk::tools::octal_literal;
 
 std::string read_file(const char* path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A string literal with every byte as a three-digit octal escape, so no
-// byte can end or change the literal.
-std::string octal_literal(const std::string& bytes) {
-  std::string out = "\"";
-  char escape[5];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned char>(bytes[i]));
-    out += escape;
-    if (i % 32 == 31) out += "\"\n\"";
-  }
-  return out + "\"";
 }
 
 }  // namespace
