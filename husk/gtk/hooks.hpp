@@ -10,6 +10,10 @@ namespace husk::detail {
 
 // bridge.cpp: page scripts of the shell and the script-message channel.
 void install_bridge(AppShared& app, WebviewShared& webview, WebKitWebView* view);
+// Adds `source` to every top-level document from its first moment, in the
+// page's own world or, when `world` is given, in that script world.
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source,
+                          const char* world = nullptr);
 
 // local_scheme.cpp: the "husk" scheme, registered once on the web context.
 void register_local_scheme(AppShared& app, WebKitWebContext* context);
