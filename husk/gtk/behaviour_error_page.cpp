@@ -65,7 +65,9 @@ void show_error_page(WebKitWebView* view, ErrorPage kind, const std::string& uri
   faults.loading = kind;
   faults.failed_uri = uri;
   const std::string page = page_for(kind);
-  webkit_web_view_load_alternate_html(view, page.c_str(), uri.c_str(), nullptr);
+  // The failed address is also the page's base: without one the document's
+  // own address is about:blank, and its button would lead there.
+  webkit_web_view_load_alternate_html(view, page.c_str(), uri.c_str(), uri.c_str());
 }
 
 }  // namespace husk::detail

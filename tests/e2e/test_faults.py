@@ -95,11 +95,6 @@ def test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_pag
     return app, button, before
 
 
-BUTTON_FAULT = ("the error page's button does not load the page again yet: a click at its "
-                "place brings no new request (known fault, being looked into)")
-
-
-@pytest.mark.xfail(strict=True, reason=BUTTON_FAULT)
 def test_the_crash_error_page_button_loads_the_page_again(launch, site, xserver):
     app, button, before = test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_page(
         launch, site, xserver, "WebKitWebProces")
@@ -108,7 +103,6 @@ def test_the_crash_error_page_button_loads_the_page_again(launch, site, xserver)
     next_integrated(site, before)
 
 
-@pytest.mark.xfail(strict=True, reason=BUTTON_FAULT)
 def test_a_page_that_cannot_be_loaded_shows_the_error_page_and_its_button_retries(
         launch, site, xserver):
     def hang_up(handler):
