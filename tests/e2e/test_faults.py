@@ -1,10 +1,13 @@
 """Faults of the web engine and of the network: a killed engine process
 brings its page back (once; a second death soon after shows the shell's
 error page), a page that cannot be loaded shows the shell's error page with
-a working retry button, and a program killed outright keeps its cookies.
+a working retry button and tries again by itself when the network comes
+back, and a program killed outright keeps its cookies.
 Each recovery prints how long it took (for docs/reliability.md)."""
+import contextlib
 import os
 import signal
+import subprocess
 import time
 
 import pytest
@@ -103,25 +106,65 @@ def test_the_crash_error_page_button_loads_the_page_again(launch, site, xserver)
     next_integrated(site, before)
 
 
-def test_a_page_that_cannot_be_loaded_shows_the_error_page_and_its_button_retries(
-        launch, site, xserver):
-    def hang_up(handler):
-        # The connection ends with no answer, as with a server that is gone.
-        handler.connection.shutdown(2)
-        raise ConnectionAbortedError
+def hang_up(handler):
+    # The connection ends with no answer, as with a server that is gone.
+    handler.connection.shutdown(2)
+    raise ConnectionAbortedError
+
+
+WATCH_PAGE = os.path.join(os.path.dirname(__file__), "site", "faults", "watch.html")
+
+
+def start_at_the_offline_error_page(launch, site, xserver):
+    """The program showing the error page of a page it could not load; the
+    page can be loaded again from then on. Returns the program, the error
+    page's button and the report count at that moment."""
     site.route("/", '<!doctype html><script>location.replace("/faults/watch.html")</script>')
     site.route("/faults/watch.html", hang_up)
     app = launch()
     app.wait_window()
     button = wait_until(lambda: error_button(xserver), 20, 0.2, "the error page")
-    site.route("/faults/watch.html", open(os.path.join(os.path.dirname(__file__), "site", "faults",
-                                                       "watch.html")).read())
-    before = len(site.reports)
+    site.route("/faults/watch.html", open(WATCH_PAGE).read())
+    return app, button, len(site.reports)
+
+
+def wait_shown_again(site, before, what):
+    shown = site.wait_report(lambda r: r["kind"] == "shown" and site.reports.index(r) >= before,
+                             what=what)
+    assert shown["page"] == "/faults/watch.html"
+
+
+def test_a_page_that_cannot_be_loaded_shows_the_error_page_and_its_button_retries(
+        launch, site, xserver):
+    app, button, before = start_at_the_offline_error_page(launch, site, xserver)
     app.xdotool("mousemove", *button)
     app.xdotool("click", "1")
-    shown = site.wait_report(lambda r: r["kind"] == "shown" and site.reports.index(r) >= before,
-                             what="the page after a retry")
-    assert shown["page"] == "/faults/watch.html"
+    wait_shown_again(site, before, "the page after a click on the button")
+
+
+@contextlib.contextmanager
+def a_network_change():
+    """A route added to the loopback device and taken away again: the kernel
+    reports it, and GLib's network monitor tells the program that the network
+    changed and is available, as when a connection comes back."""
+    route = ["ip", "route", "add", "198.51.100.0/24", "dev", "lo"]
+    added = subprocess.run(route, capture_output=True, text=True)
+    if added.returncode != 0:
+        pytest.skip(f"this machine does not let the test change a route: {added.stderr.strip()}")
+    try:
+        yield
+    finally:
+        subprocess.run(["ip", "route", "del", "198.51.100.0/24", "dev", "lo"], check=True)
+
+
+def test_the_error_page_tries_again_by_itself_when_the_network_comes_back(
+        launch, site, xserver):
+    app, _, before = start_at_the_offline_error_page(launch, site, xserver)
+    assert not [r for r in site.reports[before:] if r["kind"] == "shown"], "retried on its own"
+    with a_network_change():
+        started = time.monotonic()
+        wait_shown_again(site, before, "the page after the network came back")
+    print(f"\n[faults] network back: page shown again in {time.monotonic() - started:.2f} s")
 
 
 def test_cookies_survive_the_program_being_killed(launch, site):
