@@ -318,3 +318,26 @@ class Program:
             except ProcessLookupError:
                 pass
             self.proc.wait(timeout=10)
+
+
+def children_named(pid, prefix):
+    """Processes below `pid` whose name starts with `prefix`."""
+    kids = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+        kids.setdefault(parent, []).append((int(entry), name))
+    found, stack = [], [pid]
+    while stack:
+        for child, name in kids.get(stack.pop(), []):
+            stack.append(child)
+            if name.startswith(prefix):
+                found.append(child)
+    return found

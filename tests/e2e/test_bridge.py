@@ -9,11 +9,13 @@ import glob
 import json
 import os
 import sys
+import threading
+import time
 from urllib.parse import quote
 
 import pytest
 
-from harness import CONFIG, wait_until
+from harness import CONFIG, children_named, wait_until
 
 RECORDER = os.path.join(os.path.dirname(__file__), "tools", "url_recorder.py")
 SCHEMES = ("http", "https", "mailto", "tel", "ftp", "file")
@@ -213,6 +215,28 @@ def test_page_globals_and_frames(launch, site):
             ("undefined", "undefined", "undefined", "no handler")
 
 
+def test_a_service_page_cannot_pass_as_local(launch, site, recorder):
+    open_page(site, "pretend_local.html", sentinel=SENTINEL)
+    app = launch()
+    app.wait_window()
+    report = site.wait_report(lambda r: r.get("kind") == "pretend", what="the pretending page")
+    # The engine keeps a page's history entries inside its own origin.
+    assert report["history"] == {"pushState": "SecurityError", "replaceState": "SecurityError",
+                                 "pushStateShortForm": "SecurityError"}
+    assert report["address"].startswith(f"http://127.0.0.1:{CONFIG['port']}/bridge/pretend_local.html")
+    assert report["results"] == [
+        refused("plugin:window|title"),
+        refused("plugin:opener|open_url"),
+        refused("plugin:window|title"),
+        refused("plugin:opener|open_url"),
+        refused("plugin:window|internal_toggle_maximize"),
+        {"ok": True, "value": None},
+    ]
+    recorder.wait_for(SENTINEL)
+    recorder.wait_idle()
+    assert recorder.opened() == [[SENTINEL]]
+
+
 def test_bridge_answers_after_document_open(launch, site):
     open_page(site, "reopened.html")
     app = launch()
@@ -244,6 +268,9 @@ def test_malformed_messages_are_answered_or_dropped(launch, site):
     open_page(site, "hostile.html")
     app = launch()
     app.wait_window()
+    site.wait_report(lambda r: r.get("kind") == "ready")
+    memory = MemoryWatch(app)
+    site.route("/bridge/go", "go", content_type="text/plain")
     report = site.wait_report(lambda r: r.get("kind") == "hostile", timeout=60)
     results = report["results"]
     invalid = "invalid IPC message: "
@@ -257,6 +284,11 @@ def test_malformed_messages_are_answered_or_dropped(launch, site):
     assert results["cyclic"]["ok"] is False and results["cyclic"]["isString"] is True
     assert results["hugeArgs"] == failed(invalid + "larger than 1048576 bytes")
     assert results["after"] == failed("Command Open_in_browser not found")
+    memory.settles_within(20 * 1024)
+    delay = a_later_navigation_gets_the_integration_script(site)
+    print(f"\n[hostile] malformed messages: all answered or dropped; "
+          f"next page integrated after {delay} ms")
+    memory.figures("malformed messages")
     assert app.proc.poll() is None
 
 
@@ -280,19 +312,83 @@ def settled_rss_kib(pid, samples=8, spread=1024, timeout=40):
     return wait_until(steady, timeout, interval=0.25, what=f"memory of {pid} to settle")
 
 
+class MemoryWatch:
+    """Samples the resident size of the program and of its web content
+    process while a hostile page does its worst, for the peak."""
+
+    def __init__(self, app):
+        self.pids = {"program": app.pid,
+                     "web process": wait_until(lambda: children_named(app.pid, "WebKitWebProces"),
+                                               15, 0.1, "the web content process")[0]}
+        self.before = {name: settled_rss_kib(pid) for name, pid in self.pids.items()}
+        self.peak = dict(self.before)
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._sample, daemon=True)
+        self.thread.start()
+
+    def _sample(self):
+        while not self.done.wait(0.05):
+            for name, pid in self.pids.items():
+                try:
+                    self.peak[name] = max(self.peak[name], rss_kib(pid))
+                except (OSError, AssertionError):
+                    pass
+
+    def settles_within(self, limit_kib, name="program"):
+        """Waits until `name` is back within `limit_kib` of where it started."""
+        self.done.set()
+        self.thread.join()
+        pid, start = self.pids[name], self.before[name]
+        wait_until(lambda: rss_kib(pid) <= start + limit_kib, timeout=15,
+                   what=f"{name} memory back within {limit_kib} KiB of {start} KiB "
+                        f"(now {rss_kib(pid)} KiB)")
+
+    def figures(self, what):
+        for name, pid in self.pids.items():
+            after = settled_rss_kib(pid, timeout=60)
+            print(f"[hostile] {what}: {name} memory before {self.before[name] / 1024:.1f} MB, "
+                  f"peak {self.peak[name] / 1024:.1f} MB, after {after / 1024:.1f} MB")
+
+
+def a_later_navigation_gets_the_integration_script(site):
+    """The hostile page goes to another page when asked: the integration
+    script must reach it as soon as ever (the loop runs once a second)."""
+    before = len(site.reports)
+    site.route("/bridge/next", "next", content_type="text/plain")
+
+    def report(kind):
+        return site.wait_report(lambda r: r.get("kind") == kind and site.reports.index(r) >= before,
+                                what=f"the next page's {kind!r} report")
+    shown, integrated = report("shown"), report("integrated")
+    delay = integrated["at"] - shown["at"]
+    assert delay <= 1500, f"the next page got the integration script after {delay} ms"
+    return delay
+
+
 def test_flood_of_calls_is_answered_and_memory_settles(launch, site):
-    count = 10000
-    open_page(site, "flood.html", count=str(count))
+    count, seconds = 10000, 10
+    open_page(site, "flood.html", count=str(count), seconds=str(seconds))
     app = launch()
     app.wait_window()
     site.wait_report(lambda r: r.get("kind") == "ready")
-    before = settled_rss_kib(app.pid)
+    memory = MemoryWatch(app)
+    started = time.monotonic()
     site.route("/bridge/go", "go", content_type="text/plain")
+    site.wait_report(lambda r: r.get("kind") == "burst-answered", timeout=75)
+    burst_seconds = time.monotonic() - started
     flood = site.wait_report(lambda r: r.get("kind") == "flood", timeout=75)
     assert flood["answered"] == count
     assert flood["wrong"] == 0
+    continuous = flood["continuous"]
+    assert continuous["answered"] == continuous["sent"] > 0
+    assert continuous["wrong"] == 0
     assert flood["after"] == failed("Command Open_in_browser not found")
     assert app.title() == "Quillonnet"  # the window still answers
-    limit = before + 20 * 1024
-    wait_until(lambda: rss_kib(app.pid) <= limit, timeout=15,
-               what=f"memory back within 20 MB of {before} KiB (now {rss_kib(app.pid)} KiB)")
+    memory.settles_within(20 * 1024)
+    delay = a_later_navigation_gets_the_integration_script(site)
+    print(f"\n[hostile] flood: {count} calls at once answered in {burst_seconds:.2f} s; "
+          f"then {continuous['answered']} calls in {seconds} s "
+          f"({continuous['answered'] / seconds:.0f}/s, 64 in flight); "
+          f"next page integrated after {delay} ms")
+    memory.figures("flood")
+    assert app.proc.poll() is None

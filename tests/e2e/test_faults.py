@@ -12,32 +12,9 @@ import time
 
 import pytest
 
-from harness import wait_until
+from harness import children_named, wait_until
 
 ERROR_BUTTON_RGB = (0x2A, 0x6F, 0xDB)  # the error page's button, husk/pages/error.html
-
-
-def children_named(pid, prefix):
-    """Processes below `pid` whose name starts with `prefix`."""
-    kids = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        kids.setdefault(parent, []).append((int(entry), name))
-    found, stack = [], [pid]
-    while stack:
-        for child, name in kids.get(stack.pop(), []):
-            stack.append(child)
-            if name.startswith(prefix):
-                found.append(child)
-    return found
 
 
 def kill_engine_process(app, prefix):
