@@ -101,14 +101,16 @@ std::vector<husk::Plugin> plugins_for(const std::string& cmd, const RecordingOpe
   return plugins;
 }
 
-// Local only when both the sending document and the one last committed are
-// local pages: during a navigation either alone can belong to another page.
+// The program's rule decides the sender; what must hold of it is checked
+// against the two addresses on their own: a sender counts as local only when
+// the sending document and the one last committed are both local pages.
 husk::Origin sender_origin(const std::string& sender, const std::string& committed) {
   const husk::OriginRules rules = husk::origin_rules(husk::Manifest{});
-  if (husk::request_origin(sender, rules).is_local() &&
-      husk::request_origin(committed, rules).is_local())
-    return husk::Origin::local();
-  return husk::Origin::remote(sender);
+  husk::Origin origin = husk::message_origin(sender, committed, rules);
+  fuzz::require(!origin.is_local() || (husk::request_origin(sender, rules).is_local() &&
+                                       husk::request_origin(committed, rules).is_local()),
+                "a sender counts as local only when both documents are local");
+  return origin;
 }
 
 bool starts_with_allowed_scheme(const std::string& url) {
