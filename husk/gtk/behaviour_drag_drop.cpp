@@ -7,6 +7,8 @@
 
 #include "husk/gtk/behaviour.hpp"
 
+#include <gdk/x11/gdkx.h>
+
 namespace husk::detail {
 namespace {
 
@@ -14,6 +16,9 @@ struct DragState {
   WebviewShared* webview;
   GtkWidget* view;                 // positions are reported from its corner
   std::vector<std::string> paths;  // of the drag now over the view
+  bool read = false;               // the drag's files are read
+  bool placed = false;             // the drag's position is known
+  double x = 0, y = 0;             // that position, in the window
   bool entered = false;            // "entered" reported: "over" may follow
   bool dropped = false;            // no "left" after a drop
 };
@@ -76,15 +81,33 @@ graphene_point_t in_view(DragState* state, double x, double y) {
   return at_view;
 }
 
-void entered(DragState* state, GdkDrop*, double x, double y, std::vector<std::string> paths) {
-  state->paths = std::move(paths);
+// "entered" needs the drag's files and its position. On X11 a drag enters
+// without a position (GTK gives the window's corner), so there it waits for
+// the first move; other backends give the real one on entering.
+void report_entered_when_known(DragState* state) {
+  if (state->entered || !state->read || !state->placed) return;
   state->entered = true;
-  const auto at = in_view(state, x, y);
+  const auto at = in_view(state, state->x, state->y);
   report_drag_drop(*state->webview, {DragDropKind::Entered, state->paths, at.x, at.y});
+}
+
+void place(DragState* state, double x, double y) {
+  state->placed = true;
+  state->x = x;
+  state->y = y;
+}
+
+void files_read(DragState* state, GdkDrop*, double, double, std::vector<std::string> paths) {
+  state->paths = std::move(paths);
+  state->read = true;
+  report_entered_when_known(state);
 }
 
 void dropped(DragState* state, GdkDrop* drop, double x, double y, std::vector<std::string> paths) {
   state->paths = std::move(paths);
+  state->read = true;
+  place(state, x, y);
+  report_entered_when_known(state);  // a drop with no move before it
   const auto at = in_view(state, x, y);
   report_drag_drop(*state->webview, {DragDropKind::Dropped, state->paths, at.x, at.y});
   gdk_drop_finish(drop, GDK_ACTION_COPY);
@@ -97,11 +120,16 @@ constexpr char kShellTarget[] = "husk-shell-drop-target";
 
 void silence(GObject* controller) {
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(controller), GTK_PHASE_NONE);
+  // Blocked one by one: g_signal_handlers_block_matched() matches nothing
+  // when given a signal id alone.
   guint count = 0;
   guint* ids = g_signal_list_ids(G_OBJECT_TYPE(controller), &count);
-  for (guint i = 0; i < count; ++i)
-    g_signal_handlers_block_matched(controller, G_SIGNAL_MATCH_ID, ids[i], 0, nullptr, nullptr,
-                                    nullptr);
+  for (guint i = 0; i < count; ++i) {
+    constexpr auto kUnblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+    while (gulong handler = g_signal_handler_find(controller, kUnblocked, ids[i], 0, nullptr,
+                                                  nullptr, nullptr))
+      g_signal_handler_block(controller, handler);
+  }
   g_free(ids);
 }
 
@@ -122,8 +150,8 @@ void silence_drop_targets(GtkWidget* widget) {
 }
 
 gboolean take_every_drag(GtkDropTargetAsync* target, GdkDrop*, gpointer) {
-  // The engine connects its drop handling late, so it is silenced as each
-  // drag arrives, before the drag's crossing reaches the view.
+  // Targets added to the window since (by widgets shown later) are silenced
+  // as each drag arrives.
   silence_drop_targets(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
   return TRUE;
 }
@@ -131,17 +159,21 @@ gboolean take_every_drag(GtkDropTargetAsync* target, GdkDrop*, gpointer) {
 
 GdkDragAction on_enter(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
-  state->dropped = false;
-  state->entered = false;
   state->paths.clear();
-  read_paths(target, state, drop, x, y, entered);
+  state->read = state->placed = state->entered = state->dropped = false;
+  if (!GDK_IS_X11_DISPLAY(gdk_drop_get_display(drop))) place(state, x, y);
+  read_paths(target, state, drop, x, y, files_read);
   return GDK_ACTION_COPY;
 }
 
 GdkDragAction on_motion(GtkDropTargetAsync*, GdkDrop*, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
+  place(state, x, y);
   // Moves while the drag's files are still being read come before "entered".
-  if (!state->entered) return GDK_ACTION_COPY;
+  if (!state->entered) {
+    report_entered_when_known(state);
+    return GDK_ACTION_COPY;
+  }
   const auto at = in_view(state, x, y);
   report_drag_drop(*state->webview, {DragDropKind::Over, state->paths, at.x, at.y});
   return GDK_ACTION_COPY;
@@ -149,7 +181,8 @@ GdkDragAction on_motion(GtkDropTargetAsync*, GdkDrop*, double x, double y, gpoin
 
 void on_leave(GtkDropTargetAsync*, GdkDrop*, gpointer data) {
   auto* state = static_cast<DragState*>(data);
-  if (!state->dropped) report_drag_drop(*state->webview, {DragDropKind::Left, {}, 0, 0});
+  if (state->entered && !state->dropped)
+    report_drag_drop(*state->webview, {DragDropKind::Left, {}, 0, 0});
   state->paths.clear();
 }
 
@@ -172,7 +205,7 @@ void install_drag_drop(WebviewShared& webview, WebKitWebView* view) {
   GtkDropTargetAsync* target = gtk_drop_target_async_new(nullptr, GDK_ACTION_COPY);
   g_object_set_data(G_OBJECT(target), kShellTarget, GINT_TO_POINTER(1));
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
-  auto* state = new DragState{&webview, GTK_WIDGET(view), {}, false, false};
+  auto* state = new DragState{&webview, GTK_WIDGET(view), {}};
   g_signal_connect_data(target, "accept", G_CALLBACK(take_every_drag), state, free_state,
                         GConnectFlags{});
   g_signal_connect(target, "drag-enter", G_CALLBACK(on_enter), state);
@@ -180,6 +213,10 @@ void install_drag_drop(WebviewShared& webview, WebKitWebView* view) {
   g_signal_connect(target, "drag-leave", G_CALLBACK(on_leave), state);
   g_signal_connect(target, "drop", G_CALLBACK(on_drop), state);
   gtk_widget_add_controller(window, GTK_EVENT_CONTROLLER(target));
+  // The engine's own target is on the view from its creation: silenced now,
+  // before any drag, since a crossing can reach it before this target's
+  // "accept" runs.
+  silence_drop_targets(window);
 }
 
 }  // namespace husk::detail

@@ -430,22 +430,15 @@ def test_a_dropped_file_is_the_shells_and_changes_nothing_in_the_page(launch, si
     app, ready = start_drop_page(launch, site, base_env)
     events = drag_file_onto_the_window(app, base_env, dropped)
     assert "husk://drag-enter" in events[0] and json.dumps(dropped) in events[0]
+    # Positions are in the page's pixels: the drag is well inside the view.
+    for line in events:
+        if '"position"' in line:
+            at = json.loads(line[line.index("{"):])["position"]
+            assert 0 < at["x"] < 1280 and 0 < at["y"] < 800, line
     drop = next(line for line in events if "husk://drag-drop" in line)
     assert f'"paths":[{json.dumps(dropped)}]' in drop
     assert not any("husk://drag-leave" in line for line in events)
     # The engine would have shown the file in place of the page.
     still_shown(app, site, ready["doc"], by_click=True)
-    seen = {r["type"] for r in site.reports if r["kind"] == "drag-event"}
-    assert seen & {"dragover", "drop", "dragleave"} == set()
-
-
-@pytest.mark.xfail(strict=True, reason="the engine still tells the page that a drag entered: "
-                   "its crossing handling runs before the shell's window-level target")
-def test_the_page_is_not_told_that_a_drag_entered(launch, site, base_env, home):
-    dropped = os.path.join(home.root, "dropped-file.txt")
-    with open(dropped, "w") as f:
-        f.write("dropped")
-    app, ready = start_drop_page(launch, site, base_env)
-    drag_file_onto_the_window(app, base_env, dropped)
-    still_shown(app, site, ready["doc"], by_click=True)
+    # Not even the drag's arrival reaches the page.
     assert [r["type"] for r in site.reports if r["kind"] == "drag-event"] == []
