@@ -42,9 +42,10 @@ void hand_over(GtkNativeDialog* dialog, int response, gpointer data) {
 
 gboolean run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+  // No button labels of our own: the chooser's defaults are in the user's language.
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(multiple ? "Open Files" : "Open File", GTK_WINDOW(data),
-                                  GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple);
   // The input's accept attribute, as the engine reads it.

@@ -9,6 +9,7 @@ import json
 import os
 import subprocess
 import sys
+from urllib.parse import quote
 
 import pytest
 
@@ -302,6 +303,70 @@ def wait_toplevel(app, title):
     return wait_until(find, 15, 0.1, f"the window '{title}'")
 
 
+FILE_PORTAL = os.path.join(os.path.dirname(__file__), "tools", "file_portal.py")
+
+
+@pytest.fixture
+def file_portal(base_env, home):
+    """Starts a stand-in for the desktop's file chooser portal with the
+    answers it gives, one per request; returns the requests it received.
+    Xvfb has no window manager, so the chooser GTK draws itself never gets
+    the keyboard: the program is made to ask through the portal instead, as
+    it does inside a sandbox (GDK_DEBUG=portals)."""
+    started = []
+    record = os.path.join(home.root, "portal-requests.jsonl")
+
+    def start(answers):
+        proc = subprocess.Popen([sys.executable, FILE_PORTAL, record, json.dumps(answers)],
+                                env=base_env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                text=True)
+        started.append(proc)
+        assert proc.stdout.readline().strip() == "ready"
+
+        def requests():
+            if not os.path.exists(record):
+                return []
+            with open(record) as f:
+                return [json.loads(line) for line in f]
+        return requests
+    yield start
+    for proc in started:
+        proc.kill()
+        proc.wait(timeout=10)
+
+
+@pytest.mark.parametrize("multiple", [False, True], ids=["one file", "several files"])
+def test_a_file_input_asks_the_system_chooser_and_gets_the_chosen_files(
+        launch, site, base_env, home, file_portal, multiple):
+    names = ["chosen file ü.txt", "second;$(file).txt"] if multiple else ["chosen file ü.txt"]
+    paths = [os.path.join(home.root, name) for name in names]
+    for path in paths:
+        with open(path, "w") as f:
+            f.write("chosen")
+    requests = file_portal([{"uris": ["file://" + quote(p) for p in paths]}, {"cancel": True}])
+    page = "file_input.html?guard" + ("&multiple" if multiple else "")
+    app = start(launch, site, page, env=dict(base_env, GDK_DEBUG="portals"))
+    ready = report_of(site, "ready")
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.xdotool("click", "1")
+    # In any order: a selection of several files has none.
+    assert sorted(report_of(site, "chosen")["names"]) == sorted(names)
+    asked = requests()
+    assert len(asked) == 1
+    # Modal to the program's window; several files only when the input asks.
+    assert asked[0]["parent"] == f"x11:{int(app.window):x}"
+    assert asked[0]["options"]["modal"] is True
+    assert asked[0]["options"]["multiple"] is multiple
+    # Cancelled the second time: the input keeps the files it has.
+    before = len(site.reports)
+    app.xdotool("click", "1")
+    cancelled = report_of(site, "cancelled")
+    assert len(requests()) == 2
+    assert cancelled["doc"] == ready["doc"]
+    assert sorted(cancelled["names"]) == sorted(names)
+    assert [r for r in site.reports[before:] if r["kind"] == "chosen"] == []
+
+
 # ------------------------------------------------------------- permissions
 
 @pytest.fixture
@@ -442,3 +507,4 @@ def test_a_dropped_file_is_the_shells_and_changes_nothing_in_the_page(launch, si
     still_shown(app, site, ready["doc"], by_click=True)
     # Not even the drag's arrival reaches the page.
     assert [r["type"] for r in site.reports if r["kind"] == "drag-event"] == []
+
