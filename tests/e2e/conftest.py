@@ -5,7 +5,8 @@ import sys
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import CONFIG, Home, Program, SessionBus, Site, XServer  # noqa: E402
+from harness import (CONFIG, Home, Program, SessionBus, Site, WindowManagerStandIn,  # noqa: E402
+                     XServer)
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
@@ -100,3 +101,10 @@ def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
     setattr(item, "rep_" + report.when, report)
+
+
+@pytest.fixture
+def window_manager(base_env, xserver):
+    stand_in = WindowManagerStandIn(base_env)
+    yield stand_in
+    stand_in.stop()

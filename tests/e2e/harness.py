@@ -341,3 +341,34 @@ def children_named(pid, prefix):
             if name.startswith(prefix):
                 found.append(child)
     return found
+
+
+class WindowManagerStandIn:
+    """Runs x_wm_state, which answers state requests as a window manager would
+    (Xvfb has none), and keeps the lines it prints."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen([CONFIG["x_wm_state"]], env=env, stdout=subprocess.PIPE,
+                                     text=True)
+        self.lines = []
+        assert self.proc.stdout.readline().strip() == "ready"
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.append(line.strip())
+
+    def wait_line(self, window, request, after):
+        """Waits for `request` about `window` among the lines from index
+        `after` on; returns the index after it."""
+        prefix = f"{int(window):#x} "
+        def found():
+            for i, line in enumerate(self.lines[after:], after):
+                if line == prefix + request:
+                    return i + 1
+            return None
+        return wait_until(found, 10, 0.05, f"{request!r} (seen {self.lines})")
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait(timeout=10)

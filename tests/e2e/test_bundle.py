@@ -3,6 +3,7 @@
 import json
 import os
 import subprocess
+import time
 
 from harness import CONFIG, wait_until, xwd_to_rgb
 
@@ -112,3 +113,77 @@ def test_local_page_has_no_global_bridge_object(launch, site):
     report = site.wait_report(lambda r: r.get("probe") == "local")
     assert report["href"].startswith("husk://localhost/")
     assert report["husk"] == "undefined"
+
+
+def open_local_probe(site, **query):
+    """The service's home page goes on to the probe's local page, which
+    reports to the fixture site; `query` adds the probe's options."""
+    extra = "".join(f'+ "&{key}=" + encodeURIComponent({json.dumps(value)})'
+                    for key, value in query.items())
+    site.route("/", redirect('"husk://localhost/?report=" + encodeURIComponent(location.origin)'
+                             + extra))
+
+
+LOCAL_CALLS = [
+    # Granted to the program's local pages: read-only window, view and app facts.
+    (["plugin:window|title", {}], {"ok": True, "value": "Quillonnet"}),
+    (["plugin:window|is_maximized", {}], {"ok": True, "value": False}),
+    (["plugin:app|name", {}], {"ok": True, "value": "Quillon"}),
+    (["plugin:app|version", {}], {"ok": True, "value": "0.1.0"}),
+    (["plugin:webview|get_all_webviews", {}],
+     {"ok": True, "value": [{"label": "main", "windowLabel": "main"}]}),
+    # Not granted even to local pages.
+    (["plugin:window|start_dragging", {}],
+     {"ok": False, "value": "Command plugin:window|start_dragging not allowed by ACL"}),
+    (["plugin:window|close", {}],
+     {"ok": False, "value": "Command plugin:window|close not allowed by ACL"}),
+    # Granted, but held to the opener's scope and the command's arguments.
+    (["plugin:opener|open_url", {"url": "ftp://example.com/"}],
+     {"ok": False, "value": "Not allowed to open url ftp://example.com/"}),
+    (["open_in_browser", {"url": 5}],
+     {"ok": False, "value": "invalid args `url` for command `open_in_browser`: "
+                            "invalid type: integer `5`, expected a string"}),
+]
+
+
+def test_a_local_page_gets_the_commands_granted_to_it(launch, site):
+    open_local_probe(site, commands=json.dumps([call for call, _ in LOCAL_CALLS]))
+    app = launch(binary=CONFIG["zelt_probe"])
+    app.wait_window()
+    report = site.wait_report(lambda r: r.get("probe") == "commands")
+    assert report["results"] == [answer for _, answer in LOCAL_CALLS]
+
+
+DOUBLE_CLICK_TIME = 0.5
+MAX = "state add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
+UNMAX = "state remove _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
+
+
+def test_a_double_click_on_a_local_drag_region_toggles_maximize(launch, site, window_manager):
+    open_local_probe(site, drag="1")
+    app = launch(binary=CONFIG["zelt_probe"])
+    app.wait_window()
+    site.wait_report(lambda r: r.get("probe") == "drag-ready")
+    seen = len(window_manager.lines)
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+
+    def state_reported(maximized, after):
+        return next((i for i, r in enumerate(site.reports) if i >= after
+                     and r.get("probe") == "maximized" and r["value"] == maximized), None)
+    for request in (MAX, UNMAX):
+        after = len(site.reports)
+        # Under Xvfb a double click now and then reaches the page as two
+        # single clicks, so a lost one is tried again; each waits out GTK's
+        # double-click time (400 ms) first, or it would count as the third
+        # and fourth click of the one before.
+        for _ in range(3):
+            time.sleep(DOUBLE_CLICK_TIME)
+            app.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            try:
+                wait_until(lambda: state_reported(request == MAX, after) is not None, 3, 0.05,
+                           "the page to see the window's new state")
+                break
+            except AssertionError:
+                continue
+        seen = window_manager.wait_line(app.window, request, seen)
+        assert state_reported(request == MAX, after) is not None
