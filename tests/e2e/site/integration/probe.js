@@ -150,6 +150,16 @@
       data.page = location.pathname;
       data.query = location.search;
       return fetch('/__report', { method: 'POST', body: JSON.stringify(data) });
+    },
+    // Reports `data` at once with stayed false, in case the page goes away,
+    // and again with stayed true if it is still here two passes later.
+    reportWhetherStayed: function (data) {
+      data.stayed = false;
+      window.probe.beacon(data);
+      return window.probe.afterPasses(2).then(function () {
+        data.stayed = true;
+        return window.probe.report(data);
+      });
     }
   };
   window.probe.snapshot = Object.getOwnPropertyNames(window);
