@@ -77,9 +77,9 @@ std::optional<CallbackIds> ids_of(const nlohmann::json& message) {
 }
 
 std::variant<BridgeMessage, std::string> read_request(const nlohmann::json& message) {
+  // An empty name is still a name: the gate answers that no such command exists.
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
-    return kInvalid + "no command name";
+  if (cmd == message.end() || !cmd->is_string()) return kInvalid + "no command name";
   auto bytes = message.find("bytes");
   if (bytes != message.end()) {
     std::string raw;
@@ -87,9 +87,11 @@ std::variant<BridgeMessage, std::string> read_request(const nlohmann::json& mess
       return kInvalid + "the byte body is not base64 text";
     return BridgeMessage{cmd->get<std::string>(), BytesPayload{std::move(raw)}};
   }
+  // Arguments of any shape go on to the gate and the command, which answer
+  // for them: a refused command is refused whatever it was given, and a
+  // command reads its named arguments from what it got.
   auto args = message.find("args");
   if (args == message.end()) return BridgeMessage{cmd->get<std::string>(), nlohmann::json::object()};
-  if (!args->is_object()) return kInvalid + "the arguments are not an object";
   return BridgeMessage{cmd->get<std::string>(), *args};
 }
 

@@ -158,6 +158,15 @@ def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder
         ["Open_in_browser", {"url": "https://example.com/"}],
         ["open_in_browser", {}],
         ["open_in_browser", None],
+        # Arguments that are not an object, and an empty name, still go
+        # through the gate and to the command.
+        ["open_in_browser", {"$null": 1}],
+        ["open_in_browser", [SENTINEL]],
+        ["open_in_browser", SENTINEL],
+        ["open_in_browser", 5],
+        ["plugin:opener|open_url", {"$null": 1}],
+        ["plugin:opener|open_url", [SENTINEL]],
+        ["", {}],
         ["open_in_browser", {"url": 5}],
         ["open_in_browser", {"url": None}],
         ["open_in_browser", {"url": [1]}],
@@ -176,6 +185,13 @@ def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder
         failed("Command Open_in_browser not found"),
         failed(MISSING_URL),
         failed(MISSING_URL),
+        failed(MISSING_URL),
+        failed(MISSING_URL),
+        failed(MISSING_URL),
+        failed(MISSING_URL),
+        refused("plugin:opener|open_url"),
+        refused("plugin:opener|open_url"),
+        failed("Command  not found"),
         failed(prefix + "invalid type: integer `5`, expected a string"),
         failed(prefix + "invalid type: null, expected a string"),
         failed(prefix + "invalid type: sequence, expected a string"),
@@ -278,7 +294,7 @@ def test_malformed_messages_are_answered_or_dropped(launch, site):
     assert results["tooDeep"] == {"ok": False, "value": invalid + "nested too deeply"}
     assert results["notJson"] == {"ok": False, "value": invalid + "not JSON"}
     assert results["noCommand"] == {"ok": False, "value": invalid + "no command name"}
-    assert results["argsNotObject"] == failed(invalid + "the arguments are not an object")
+    assert results["argsNotObject"] == failed("Command x not found")
     assert results["numberCommand"] == failed(invalid + "no command name")
     assert results["loneSurrogate"] == failed("Command Open_in_browser not found")
     assert results["cyclic"]["ok"] is False and results["cyclic"]["isString"] is True

@@ -112,6 +112,7 @@ TEST(Gate, DecidesEachRequestOfTheAccessList) {
       {"Plugin:window|title", kSite, "main", nullptr, "", "Command Plugin:window|title not found"},
       {"Open_in_browser", kSite, "main", nullptr, "", "Command Open_in_browser not found"},
       {"open_in_browser ", kSite, "main", nullptr, "", "Command open_in_browser  not found"},
+      {"", kSite, "main", nullptr, "", "Command  not found"},
       // Granted, but no plugin of that name: the command name after the bar.
       {"plugin:tray|new", kLocal, "main", nullptr, "", "Command new not found"},
       // Granted and the plugin exists, but does not carry the command.

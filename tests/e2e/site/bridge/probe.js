@@ -7,7 +7,9 @@
 
   // {"$bytes": [..]} stands for a byte body given as a typed array,
   // {"$buffer": [..]} for one given as an ArrayBuffer.
+  // {"$null": 1} for arguments given as null (a plain null means none given).
   function argumentsOf(args) {
+    if (args && args.$null) return null;
     if (args && Array.isArray(args.$bytes)) return new Uint8Array(args.$bytes);
     if (args && Array.isArray(args.$buffer)) return new Uint8Array(args.$buffer).buffer;
     return args;
