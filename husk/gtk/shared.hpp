@@ -4,7 +4,6 @@
 #include <webkit/webkit.h>
 
 #include <atomic>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "husk/core/app.hpp"
+#include "husk/core/held_scripts.hpp"
 
 namespace husk::detail {
 
@@ -25,7 +25,7 @@ struct WebviewShared {
   std::string first_url;        // the URL the view was created with
   bool committed = false;       // the first document has committed
   std::string committed_uri;    // URI of the document currently shown
-  std::deque<std::string> held_scripts;  // evaluations waiting for the first commit
+  HeldScripts held_scripts;     // evaluations waiting for the first commit
 
   WebviewShared() { g_weak_ref_init(&view, nullptr), g_weak_ref_init(&window, nullptr); }
   ~WebviewShared() { g_weak_ref_clear(&view), g_weak_ref_clear(&window); }

@@ -44,7 +44,7 @@ void evaluate_now_or_hold(WebviewShared& w, std::string script) {
   WebKitWebView* view = ref_view(w);
   if (!view) return;  // the web view has gone: drop the request
   if (!w.committed) {
-    w.held_scripts.push_back(std::move(script));
+    w.held_scripts.hold(std::move(script));
   } else {
     // No callback: the result and any exception are not collected.
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
@@ -58,11 +58,7 @@ void on_document_committed(WebviewShared& w, WebKitWebView* view) {
   w.committed_uri = uri ? uri : "";
   if (w.committed) return;
   w.committed = true;
-  while (!w.held_scripts.empty()) {
-    std::string script = std::move(w.held_scripts.front());
-    w.held_scripts.pop_front();
-    evaluate_now_or_hold(w, std::move(script));
-  }
+  for (auto& script : w.held_scripts.release()) evaluate_now_or_hold(w, std::move(script));
 }
 
 }  // namespace husk::detail
