@@ -1,10 +1,23 @@
 // Navigation policy: the view goes wherever its page goes, but never opens a
-// second window and never saves a download. The program has one window and
-// writes no files, so either would only surprise the user.
+// second window, never saves a download and never shows a response it would
+// have saved. The program has one window and writes no files, so any of
+// these would only surprise the user.
+#include "husk/core/page_policy.hpp"
 #include "husk/gtk/behaviour.hpp"
 
 namespace husk::detail {
 namespace {
+
+// In the top-level document and in frames alike: a frame showing a file's
+// bytes is as much a lost page as the whole window doing so.
+bool response_may_be_shown_here(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* disposition =
+      headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return response_may_be_shown(webkit_response_policy_decision_is_mime_type_supported(decision),
+                               disposition ? disposition : "");
+}
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                        WebKitPolicyDecisionType type, gpointer) {
@@ -16,9 +29,12 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       webkit_policy_decision_ignore(decision);
       break;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-      // Even a response the view cannot show is used as a navigation, never
-      // turned into a download; its load then fails quietly (see below).
-      webkit_policy_decision_use(decision);
+      // A response is either shown or refused, never turned into a download;
+      // a refused one fails its load quietly and the page stays (see below).
+      if (response_may_be_shown_here(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
       break;
     default:
       return FALSE;

@@ -50,11 +50,26 @@ class XServer:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
 
+    def pixels(self):
+        """The screen as (width, height, rows of RGB bytes)."""
+        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
+            return xwd_to_rgb(f.read())
+
     def screenshot(self, path):
         """Writes the screen as a PNG file (the frame buffer is in XWD format)."""
-        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
-            data = f.read()
-        write_png(path, *xwd_to_rgb(data))
+        write_png(path, *self.pixels())
+
+    def share_of_colour(self, area, rgb, tolerance=3):
+        """The share of the pixels in `area` (x, y, width, height) that have
+        the colour `rgb`, give or take `tolerance` per channel."""
+        _, _, rows = self.pixels()
+        x, y, width, height = area
+        matching = 0
+        for row in rows[y:y + height]:
+            line = row[3 * x:3 * (x + width)]
+            matching += sum(1 for i in range(0, len(line), 3)
+                            if all(abs(line[i + c] - rgb[c]) <= tolerance for c in range(3)))
+        return matching / float(width * height)
 
     def stop(self):
         self.proc.terminate()
@@ -285,10 +300,14 @@ class Program:
         self.window = wait_until(find, timeout, 0.1, "the program's window")
         return self.window
 
-    def geometry(self):
+    def area(self):
+        """The window's (x, y, width, height) on the screen."""
         out = self.xdotool("getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return int(values["WIDTH"]), int(values["HEIGHT"])
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def geometry(self):
+        return self.area()[2:]
 
     def title(self):
         return self.xdotool("getwindowname", self.window)

@@ -149,23 +149,47 @@ def payload_files(*folders):
     return found
 
 
-@pytest.mark.parametrize("case,headers", [
-    ("attribute", {}),  # <a download>: the engine starts a download itself
-    ("attachment", {"Content-Disposition": 'attachment; filename="payload-attachment.bin"'}),
+HTML_PAYLOAD = b'<body style="background:rgb(255,0,0)">payload shown</body>'
+BYTES_PAYLOAD = b"\x00\x01payload" * 1000
+ATTACHMENT = {"Content-Disposition": 'attachment; filename="payload.bin"'}
+PAGE_COLOUR = (40, 160, 90)
+
+
+def download_case(case, where, content_type, headers, payload):
+    return pytest.param(case, where, content_type, headers, payload, id=f"{case}-{where}")
+
+
+@pytest.mark.parametrize("case,where,content_type,headers,payload", [
+    # <a download>: the engine starts a download of its own accord.
+    download_case("attribute", "top", "application/octet-stream", {}, BYTES_PAYLOAD),
+    download_case("attachment", "top", "application/octet-stream", ATTACHMENT, BYTES_PAYLOAD),
+    download_case("attached-page", "top", "text/html", ATTACHMENT, HTML_PAYLOAD),
+    download_case("undisplayable", "top", "application/octet-stream", {}, BYTES_PAYLOAD),
+    download_case("attachment", "frame", "application/octet-stream", ATTACHMENT, BYTES_PAYLOAD),
+    download_case("undisplayable", "frame", "application/x-zelt-unknown", {}, BYTES_PAYLOAD),
 ])
-def test_downloads_never_start(launch, site, base_env, home, tmp_path, case, headers):
+def test_downloads_never_start_and_the_page_stays(launch, site, xserver, base_env, home, tmp_path,
+                                                  case, where, content_type, headers, payload):
     work, temp = tmp_path / "work", tmp_path / "temp"
     work.mkdir()
     temp.mkdir()
     path = f"/behaviour/payload-{case}.bin"
-    site.route(path, b"\x00\x01payload" * 1000, content_type="application/octet-stream",
-               headers=headers)
-    app = start(launch, site, f"download.html?case={case}&guard",
-                env=dict(base_env, TMPDIR=str(temp)), cwd=str(work))
+    site.route(path, payload, content_type=content_type, headers=headers)
+    page = f"download.html?case={case}" + ("&frame" if where == "frame" else "") + "&guard"
+    app = start(launch, site, page, env=dict(base_env, TMPDIR=str(temp)), cwd=str(work))
     ready = report_of(site, "ready")
     click_centre(app)
     site.wait_request(path)
+    # The engine is done with the response once the page that held the link
+    # has gone on living for a second: a replaced document's timers stop.
+    served = len(site.reports)
+    site.wait_reports(10, lambda r: r.get("kind") == "tick" and r.get("doc") == ready["doc"]
+                      and site.reports.index(r) >= served)
     still_shown(app, site, ready["doc"])
+    # And what is on screen is that page, not the file's bytes.
+    x, y, width, height = app.area()
+    page_area = (x, y + height // 4, width, height // 2)
+    assert xserver.share_of_colour(page_area, PAGE_COLOUR) > 0.9, "the page is not on screen"
     assert payload_files(home.root, str(temp), str(work)) == []
 
 
