@@ -27,7 +27,7 @@ void install_download_refusal(WebKitNetworkSession* session);
 void install_file_chooser(GtkWindow* window, WebKitWebView* view);
 
 // behaviour_permissions.cpp: camera and microphone ask the user, the rest is denied.
-void install_permission_policy(GtkWindow* window, WebKitWebView* view);
+void install_permission_policy(WebviewShared& webview, WebKitWebView* view);
 
 // behaviour_context_menu.cpp: the engine's menu without entries that cannot work here.
 void install_context_menu_filter(WebKitWebView* view);

@@ -3,8 +3,10 @@
 // none on this platform); every other request (location, notifications,
 // clipboard, media keys, ...) is denied without asking, since the service
 // needs none of them and an unasked grant would outlive the user's notice.
+#include <optional>
 #include <string>
 
+#include "husk/core/page_policy.hpp"
 #include "husk/gtk/behaviour.hpp"
 
 namespace husk::detail {
@@ -19,14 +21,6 @@ std::string device_phrase(WebKitUserMediaPermissionRequest* request) {
   return "麦克风";
 }
 
-std::string asking_site(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri ? uri : "");
-  const char* host = webkit_security_origin_get_host(origin);
-  std::string site = host && *host ? host : "此页面";
-  webkit_security_origin_unref(origin);
-  return site;
-}
 
 struct Prompt {
   WebKitPermissionRequest* request;  // owned reference
@@ -73,7 +67,8 @@ GtkWidget* button_row(Prompt* prompt) {
 
 // A modal window rather than a message dialog: the message dialog class is
 // on its way out of GTK and its replacement is newer than the GTK we build on.
-void show_prompt(GtkWindow* parent, WebKitWebView* view, WebKitUserMediaPermissionRequest* request) {
+void show_prompt(GtkWindow* parent, const std::string& site,
+                 WebKitUserMediaPermissionRequest* request) {
   auto* prompt = new Prompt{WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), nullptr};
   GtkWindow* dialog = GTK_WINDOW(gtk_window_new());
   prompt->dialog = dialog;
@@ -88,7 +83,8 @@ void show_prompt(GtkWindow* parent, WebKitWebView* view, WebKitUserMediaPermissi
   for (auto margin : {gtk_widget_set_margin_top, gtk_widget_set_margin_bottom,
                       gtk_widget_set_margin_start, gtk_widget_set_margin_end})
     margin(box, 20);
-  const std::string text = "“" + asking_site(view) + "”想要使用你的" + device_phrase(request) + "。";
+  const std::string text = "“" + (site.empty() ? "此页面" : site) + "”想要使用你的" +
+                           device_phrase(request) + "。";
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_wrap(GTK_LABEL(label), TRUE);
   gtk_box_append(GTK_BOX(box), label);
@@ -98,14 +94,24 @@ void show_prompt(GtkWindow* parent, WebKitWebView* view, WebKitUserMediaPermissi
   gtk_window_present(dialog);
 }
 
-gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window) {
+// The prompt names the site of the document on screen, which the engine's
+// current address is not while a load is on its way.
+std::optional<std::string> asking_site(WebviewShared& webview, WebKitWebView* view) {
+  const char* current = webkit_web_view_get_uri(view);
+  return permission_asker(webview.committed_uri, current ? current : "");
+}
+
+gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto& webview = *static_cast<WebviewShared*>(data);
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    auto* window = static_cast<GtkWindow*>(g_weak_ref_get(&webview.window));
+    const auto site = asking_site(webview, view);
     // Screen sharing is not a camera or a microphone: it is refused like the rest.
-    if (!webkit_user_media_permission_is_for_display_device(media)) {
-      show_prompt(GTK_WINDOW(window), view, media);
-      return TRUE;
-    }
+    const bool ask = window && site && !webkit_user_media_permission_is_for_display_device(media);
+    if (ask) show_prompt(window, *site, media);
+    if (window) g_object_unref(window);
+    if (ask) return TRUE;
   }
   webkit_permission_request_deny(request);
   return TRUE;
@@ -113,11 +119,11 @@ gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request
 
 }  // namespace
 
-void install_permission_policy(GtkWindow* window, WebKitWebView* view) {
+void install_permission_policy(WebviewShared& webview, WebKitWebView* view) {
   // Without this the engine hides camera and microphone from the page
   // altogether, and there would be nothing to ask the user.
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
-  g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), window);
+  g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), &webview);
 }
 
 }  // namespace husk::detail

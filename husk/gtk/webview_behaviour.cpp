@@ -12,7 +12,7 @@ void install_webview_behaviour(AppShared& app, WebviewShared& webview, GtkWindow
   install_navigation_policy(view);
   install_download_refusal(app.network_session);
   install_file_chooser(window, view);
-  install_permission_policy(window, view);
+  install_permission_policy(webview, view);
   install_context_menu_filter(view);
   install_zoom_lock(view);
   install_mouse_navigation(view);

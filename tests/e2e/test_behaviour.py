@@ -9,6 +9,7 @@ import json
 import os
 import subprocess
 import sys
+import threading
 from urllib.parse import quote
 
 import pytest
@@ -432,6 +433,46 @@ def test_microphone_request_asks_the_user(launch, site, sound_server, a11y, butt
     result = report_of(site, "answer")
     assert {k: result.get(k) for k in answer} == answer
     assert visible_windows(app) == [app.window]
+
+
+def test_a_request_during_a_navigation_to_another_site_is_refused_without_naming_it(
+        launch, site, sound_server, a11y):
+    # The engine's current address is the navigation's target from its start;
+    # a prompt then would name the site the page is only on its way to.
+    released = threading.Event()
+
+    def held(_handler):
+        released.wait(30)
+        return b""
+    site.route("/behaviour/held", held, status=204)
+    app = start(launch, site, "permissions.html?ask=microphone&guard")
+    ready = report_of(site, "ready")
+    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.key("n")
+    site.wait_request("/behaviour/held")
+    app.key("q")
+    # Refused without a prompt: by the shell (NotAllowedError) or by the
+    # engine itself, which refuses a request from an origin other than that
+    # of its current address (TypeError).
+    refused = report_of(site, "answer")
+    assert refused["error"] in ("NotAllowedError", "TypeError") and refused["doc"] == ready["doc"]
+    assert visible_windows(app) == [app.window]
+    # Once the navigation has ended in nothing (the engine takes a moment to
+    # hear of it: until then it refuses again), the user is asked for the
+    # page on screen.
+    released.set()
+    for _ in range(20):
+        before = len(site.reports)
+        app.key("q")
+        wait_until(lambda: len(visible_windows(app)) > 1 or any(
+            r.get("kind") == "answer" for r in site.reports[before:]), 10, 0.05,
+            "a prompt or an answer")
+        if len(visible_windows(app)) > 1:
+            break
+    text = a11y.wait_node(app.pid, "label", "“127.0.0.1”想要使用你的麦克风。", window=PROMPT)
+    assert text.width > 0
+    press_prompt_button(app, a11y, "拒绝")
+    assert report_of(site, "answer", error="NotAllowedError")["doc"] == ready["doc"]
 
 
 @pytest.mark.parametrize("ask,answer", [("notification", {"state": "denied"}),
