@@ -41,6 +41,7 @@ class Node:
     height: int
     window: str  # name of the top-level window the node is in
     depth: int   # 0 for the top-level window
+    address: tuple = ()  # (bus name, object path), to ask the node more
 
     @property
     def centre(self):
@@ -101,9 +102,15 @@ class Accessibility:
                                     GLib.Variant("(u)", (_RELATIVE_TO_WINDOW,)))[0]
         except GLib.Error:
             return
-        found.append(Node(role, label, x, y, w, h, window, depth))
+        found.append(Node(role, label, x, y, w, h, window, depth, (name, path)))
         for child_name, child_path in self._children(name, path):
             self._walk(child_name, child_path, window, depth + 1, found)
+
+    def text_attributes(self, node):
+        """The attributes of the node's text as a whole (family-name, size,
+        weight, ...): the font the toolkit lays the text out with."""
+        name, path = node.address
+        return self._call(self.bus, name, path, "org.a11y.atspi.Text", "GetDefaultAttributes")[0]
 
     def wait_node(self, pid, role, name, window=None, timeout=10.0):
         """Waits for a visible node with this role and name; returns it."""

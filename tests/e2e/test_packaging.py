@@ -12,6 +12,7 @@ from types import SimpleNamespace
 import pytest
 
 from harness import CONFIG, wait_until
+from test_fonts import shell_texts
 
 APP_ID = "com.zelt.desktop"
 DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
@@ -84,22 +85,66 @@ def package_of(path):
     return None
 
 
-def test_dependencies_are_the_packages_of_the_linked_libraries(package):
+def depends(package):
+    return {re.sub(r"\s*\(.*\)", "", d).strip() for d in package.fields["Depends"].split(",")}
+
+
+def section(name):
+    return run("dpkg-query", "-W", "-f", "${Section}", name).stdout.strip()
+
+
+def test_dependencies_are_the_packages_of_the_linked_libraries_and_a_font(package):
     """Each shared library the program names (DT_NEEDED) is owned by a
-    package that Depends lists; nothing is listed that no library needs."""
+    package that Depends lists; beyond those, Depends lists one font
+    package and nothing else."""
     dynamic = run("objdump", "-p", package.path("usr/bin/zelt")).stdout
     needed = re.findall(r"^\s*NEEDED\s+(\S+)$", dynamic, re.M)
     assert "libgtk-4.so.1" in needed and "libwebkitgtk-6.0.so.4" in needed
-    depends = {re.sub(r"\s*\(.*\)", "", d).strip() for d in package.fields["Depends"].split(",")}
     located = run("ldconfig", "-p").stdout
     owners = set()
     for soname in needed:
         path = re.search(rf"^\s*{re.escape(soname)} \(.*\) => (\S+)$", located, re.M)
         assert path, soname
         owner = package_of(path.group(1))
-        assert owner in depends, f"{soname} from {owner!r} missing in {depends}"
+        assert owner in depends(package), f"{soname} from {owner!r} missing in {depends(package)}"
         owners.add(owner)
-    assert depends == owners
+    others = depends(package) - owners
+    assert [section(name) for name in others] == ["fonts"], others
+
+
+def face_charsets(path):
+    """The characters of each face in a font file, as fontconfig reads them."""
+    out = run("fc-query", "--format", "%{charset}\n", path).stdout
+    faces = []
+    for line in out.splitlines():
+        chars = set()
+        for part in line.split():
+            first, _, last = part.partition("-")
+            chars.update(range(int(first, 16), int(last or first, 16) + 1))
+        faces.append(chars)
+    return faces
+
+
+def install_deps_packages():
+    with open(os.path.join(CONFIG["source_dir"], "tools", "install-deps.sh")) as f:
+        return set(re.search(r'^PKGS="([^"]*)"', f.read(), re.M).group(1).split())
+
+
+def test_the_font_it_depends_on_has_every_chinese_character_of_the_shell(package):
+    """The font package Depends names has a face with a glyph for every
+    character of the shell's Chinese texts, and `make run` and the tests
+    install the same package (what test_fonts.py sees is what users get)."""
+    fonts = [name for name in depends(package) if section(name) == "fonts"]
+    assert len(fonts) == 1, package.fields["Depends"]
+    font = fonts[0]
+    assert font in install_deps_packages()
+    files = [f for f in run("dpkg", "-L", font).stdout.split() if f.endswith((".ttf", ".otf", ".ttc"))]
+    faces = [face for path in files for face in face_charsets(path)]
+    assert faces, f"{font} has no font files"
+    wanted = {ord(ch) for text in shell_texts() for ch in text if not ch.isspace()}
+    assert len(wanted) > 50  # the texts were found
+    missing = min((wanted - face for face in faces), key=len)
+    assert sorted(chr(c) for c in missing) == []
 
 
 # ---- desktop entry, metainfo, icons ----
