@@ -52,7 +52,11 @@ def on_call(conn, sender, path, interface, method, params, invocation):
     handle = request_path(sender, options.get("handle_token", "t"))
     invocation.return_value(GLib.Variant("(o)", (handle,)))
     answer = answers.pop(0) if answers else {"cancel": True}
-    GLib.idle_add(respond, sender, handle, answer)
+    # A real portal answers once the user has chosen, never at once. An
+    # answer sent at once can be dropped: GLib looks up who owns the portal's
+    # name when the program subscribes to the answer, and discards a signal
+    # that arrives before it knows (the page's input then waits for ever).
+    GLib.timeout_add(300, respond, sender, handle, answer)
 
 
 def on_get(conn, sender, path, interface, name):
