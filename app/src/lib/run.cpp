@@ -25,29 +25,48 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 }
 
 struct ContextJob {
+  const ContextGenerator* generate;
   std::optional<husk::Manifest> manifest;
 };
+
+void report_thread_failure(const std::string& reason) {
+  std::cerr << "thread '" << kContextThreadName << "' failed: " << reason << std::endl;
+}
+
+// An exception must not leave the thread: it would end the process with an
+// abort instead of the stop text and status 101.
+std::optional<husk::Manifest> generate_on_this_thread(const ContextGenerator& generate) {
+  try {
+    auto result = generate();
+    if (auto* error = std::get_if<std::string>(&result)) {
+      report_thread_failure(*error);
+      return std::nullopt;
+    }
+    return std::move(std::get<husk::Manifest>(result));
+  } catch (const std::exception& e) {
+    report_thread_failure(e.what());
+  } catch (...) {
+    report_thread_failure("an exception of unknown type");
+  }
+  return std::nullopt;
+}
 
 void* create_context(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   // Linux keeps 15 bytes of a thread name; messages use the full one.
   pthread_setname_np(pthread_self(), std::string(kContextThreadName).substr(0, 15).c_str());
-  auto result = generate_context();
-  if (auto* error = std::get_if<std::string>(&result)) {
-    std::cerr << "thread '" << kContextThreadName << "' failed: " << *error << std::endl;
-    return nullptr;
-  }
-  job->manifest = std::move(std::get<husk::Manifest>(result));
-  return job;
+  job->manifest = generate_on_this_thread(*job->generate);
+  return job->manifest ? job : nullptr;
 }
 
-// Builds the manifest on its own thread with an 8 MiB stack and waits for it.
-husk::Manifest build_manifest() {
+}  // namespace
+
+husk::Manifest build_manifest(const ContextGenerator& generate) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kContextThreadStack);
   pthread_t thread;
-  ContextJob job;
+  ContextJob job{&generate, std::nullopt};
   int rc = pthread_create(&thread, &attr, create_context, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
@@ -57,15 +76,13 @@ husk::Manifest build_manifest() {
   return std::move(*job.manifest);
 }
 
-}  // namespace
-
 void run() {
   husk::Builder builder;
   builder.plugin(husk::opener_plugin({.open_links = true}));
   builder.invoke_handler(open_in_browser_handler);
   builder.setup(setup);
 
-  husk::Manifest manifest = build_manifest();
+  husk::Manifest manifest = build_manifest(generate_context);
   auto built = builder.build(std::move(manifest));
   if (auto* error = std::get_if<std::string>(&built))
     stop("error while running husk application: " + *error);
