@@ -2,6 +2,7 @@
 // window's drag-and-drop events (entered, over, dropped, left) and the page
 // never sees them, so a file dropped by mistake is neither opened nor handed
 // to the site. The drop is accepted as a copy; nothing else happens to it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,17 @@ namespace husk::detail {
 namespace {
 
 struct DragState {
+  explicit DragState(WebviewShared* shared, GtkWidget* widget) : webview(shared) {
+    g_weak_ref_init(&view, widget);
+  }
+  ~DragState() { g_weak_ref_clear(&view); }
+  DragState(const DragState&) = delete;
+  DragState& operator=(const DragState&) = delete;
+
   WebviewShared* webview;
-  GtkWidget* view;                 // positions are reported from its corner
+  // Positions are reported from its corner. Weak: a read of the drag's files
+  // can end after the window and its view have gone.
+  GWeakRef view;
   std::vector<std::string> paths;  // of the drag now over the view
   bool read = false;               // the drag's files are read
   bool placed = false;             // the drag's position is known
@@ -71,13 +81,19 @@ void read_paths(GtkDropTargetAsync* target, DragState* state, GdkDrop* drop, dou
                             new Read{G_OBJECT(g_object_ref(target)), state, then, x, y});
 }
 
-// The target sits on the window; the page's corner is the view's.
-graphene_point_t in_view(DragState* state, double x, double y) {
-  const graphene_point_t at_window = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
-  graphene_point_t at_view = at_window;
-  if (!gtk_widget_compute_point(GTK_WIDGET(gtk_widget_get_root(state->view)), state->view,
-                                &at_window, &at_view))
+// The target sits on the window; the page's corner is the view's. Nothing
+// when the view has gone (or left its window): then there is nobody to tell.
+std::optional<graphene_point_t> in_view(DragState* state, double x, double y) {
+  auto* view = static_cast<GtkWidget*>(g_weak_ref_get(&state->view));
+  if (!view) return std::nullopt;
+  std::optional<graphene_point_t> at_view;
+  if (GtkRoot* root = gtk_widget_get_root(view)) {
+    const graphene_point_t at_window =
+        GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
     at_view = at_window;
+    if (!gtk_widget_compute_point(GTK_WIDGET(root), view, &at_window, &*at_view)) at_view = at_window;
+  }
+  g_object_unref(view);
   return at_view;
 }
 
@@ -87,8 +103,8 @@ graphene_point_t in_view(DragState* state, double x, double y) {
 void report_entered_when_known(DragState* state) {
   if (state->entered || !state->read || !state->placed) return;
   state->entered = true;
-  const auto at = in_view(state, state->x, state->y);
-  report_drag_drop(*state->webview, {DragDropKind::Entered, state->paths, at.x, at.y});
+  if (const auto at = in_view(state, state->x, state->y))
+    report_drag_drop(*state->webview, {DragDropKind::Entered, state->paths, at->x, at->y});
 }
 
 void place(DragState* state, double x, double y) {
@@ -107,10 +123,10 @@ void dropped(DragState* state, GdkDrop* drop, double x, double y, std::vector<st
   state->paths = std::move(paths);
   state->read = true;
   place(state, x, y);
-  report_entered_when_known(state);  // a drop with no move before it
-  const auto at = in_view(state, x, y);
-  report_drag_drop(*state->webview, {DragDropKind::Dropped, state->paths, at.x, at.y});
   gdk_drop_finish(drop, GDK_ACTION_COPY);
+  report_entered_when_known(state);  // a drop with no move before it
+  if (const auto at = in_view(state, x, y))
+    report_drag_drop(*state->webview, {DragDropKind::Dropped, state->paths, at->x, at->y});
 }
 
 // Every other drop target in the window (the engine's among them) is
@@ -174,8 +190,8 @@ GdkDragAction on_motion(GtkDropTargetAsync*, GdkDrop*, double x, double y, gpoin
     report_entered_when_known(state);
     return GDK_ACTION_COPY;
   }
-  const auto at = in_view(state, x, y);
-  report_drag_drop(*state->webview, {DragDropKind::Over, state->paths, at.x, at.y});
+  if (const auto at = in_view(state, x, y))
+    report_drag_drop(*state->webview, {DragDropKind::Over, state->paths, at->x, at->y});
   return GDK_ACTION_COPY;
 }
 
@@ -205,7 +221,7 @@ void install_drag_drop(WebviewShared& webview, WebKitWebView* view) {
   GtkDropTargetAsync* target = gtk_drop_target_async_new(nullptr, GDK_ACTION_COPY);
   g_object_set_data(G_OBJECT(target), kShellTarget, GINT_TO_POINTER(1));
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
-  auto* state = new DragState{&webview, GTK_WIDGET(view), {}};
+  auto* state = new DragState(&webview, GTK_WIDGET(view));
   g_signal_connect_data(target, "accept", G_CALLBACK(take_every_drag), state, free_state,
                         GConnectFlags{});
   g_signal_connect(target, "drag-enter", G_CALLBACK(on_enter), state);
