@@ -11,18 +11,19 @@
 
 #include "husk/core/command.hpp"
 #include "husk/core/manifest.hpp"
+#include "husk/core/shell_texts.hpp"
 
 namespace husk {
 
-namespace detail {
-struct WebviewShared;
-struct AppShared;
-}  // namespace detail
+// The platform backend's side of the handles below: the application, and
+// one web view with its window. Defined by the backend (husk/gtk on Linux).
+class AppHost;
+class WebviewHost;
 
 // A handle to a web view that may be copied and used from any thread.
 class Webview {
  public:
-  explicit Webview(std::shared_ptr<detail::WebviewShared> shared) : shared_(std::move(shared)) {}
+  explicit Webview(std::shared_ptr<WebviewHost> shared) : shared_(std::move(shared)) {}
   const std::string& label() const;
   // Label of the window that holds the web view now.
   std::string window_label() const;
@@ -31,7 +32,7 @@ class Webview {
   bool eval(std::string script) const;
 
  private:
-  std::shared_ptr<detail::WebviewShared> shared_;
+  std::shared_ptr<WebviewHost> shared_;
 };
 
 // A plugin: a name under which its commands are dispatched ("plugin:<name>|cmd"),
@@ -53,7 +54,7 @@ using RunEventCallback = std::function<void(App&, RunEvent)>;
 
 class App {
  public:
-  explicit App(std::shared_ptr<detail::AppShared> shared) : shared_(std::move(shared)) {}
+  explicit App(std::shared_ptr<AppHost> shared) : shared_(std::move(shared)) {}
   const Manifest& manifest() const;
   std::optional<Webview> get_webview(std::string_view label) const;
 
@@ -74,7 +75,7 @@ class App {
  private:
   void manage_any(std::type_index type, std::shared_ptr<void> value);
   std::shared_ptr<void> state_any(std::type_index type) const;
-  std::shared_ptr<detail::AppShared> shared_;
+  std::shared_ptr<AppHost> shared_;
 };
 
 class Builder {
@@ -85,6 +86,8 @@ class Builder {
   Builder& plugin(Plugin plugin);
   Builder& invoke_handler(CommandHandler handler);
   Builder& setup(SetupHook hook);
+  // The words of the shell's prompt and error pages; English ones by default.
+  Builder& texts(ShellTexts texts);
   // Builds the application; the error is the reason, to be shown after
   // "error while running husk application: ".
   std::variant<App, std::string> build(Manifest manifest);

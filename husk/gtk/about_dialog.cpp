@@ -1,21 +1,12 @@
 #include "husk/gtk/about_dialog.hpp"
 
-namespace husk::detail {
+#include "husk/gtk/icon_texture.hpp"
+
+namespace husk::gtk {
 namespace {
 
 // One About dialog at a time; cleared by GTK when the dialog is destroyed.
 GtkWidget* open_dialog = nullptr;
-
-GdkTexture* texture_from(const Icon& icon) {
-  if (icon.rgba.empty() || icon.rgba.size() < std::size_t{icon.width} * icon.height * 4)
-    return nullptr;
-  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GdkTexture* texture = gdk_memory_texture_new(static_cast<int>(icon.width),
-                                               static_cast<int>(icon.height),
-                                               GDK_MEMORY_R8G8B8A8, bytes, icon.width * 4);
-  g_bytes_unref(bytes);
-  return texture;
-}
 
 std::string version_text(const AboutMetadata& about) {
   std::string text = about.version.value_or("");
@@ -30,11 +21,8 @@ void fill(GtkAboutDialog* dialog, const AboutMetadata& about, const Icon& fallba
   if (about.copyright) gtk_about_dialog_set_copyright(dialog, about.copyright->c_str());
   // The credits text is free prose under the name, which is what comments are here.
   if (about.credits) gtk_about_dialog_set_comments(dialog, about.credits->c_str());
-  GdkTexture* logo = texture_from(about.icon ? *about.icon : fallback_logo);
-  if (logo) {
-    gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo));
-    g_object_unref(logo);
-  }
+  if (auto logo = texture_from_icon(about.icon ? *about.icon : fallback_logo))
+    gtk_about_dialog_set_logo(dialog, GDK_PAINTABLE(logo.get()));
 }
 
 // Close Window acts on the window that has the focus, the About dialog too.
@@ -43,10 +31,9 @@ void add_close_action(GtkWindow* window) {
       {"close", [](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
        nullptr, nullptr, nullptr, {}},
   };
-  GSimpleActionGroup* group = g_simple_action_group_new();
+  g_autoptr(GSimpleActionGroup) group = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(group), entries, G_N_ELEMENTS(entries), window);
   gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(group));
-  g_object_unref(group);
 }
 
 }  // namespace
@@ -71,4 +58,4 @@ void show_about_dialog(const AboutMetadata& about, const Icon& fallback_logo, Gt
   gtk_window_present(GTK_WINDOW(open_dialog));
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

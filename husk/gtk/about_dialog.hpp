@@ -4,7 +4,7 @@
 #include "husk/core/manifest.hpp"
 #include "husk/core/menu.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 
 // Opens the standard About dialog with the fields the metadata holds; a
 // dialog already open is brought to the front instead. Without an icon in
@@ -12,4 +12,4 @@ namespace husk::detail {
 // would show the application's icon.
 void show_about_dialog(const AboutMetadata& about, const Icon& fallback_logo, GtkWindow* parent);
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

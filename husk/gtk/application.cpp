@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <iostream>
 
-#include "husk/gtk/data_store.hpp"
-#include "husk/gtk/hooks.hpp"
+#include "husk/gtk/app_host.hpp"
+#include "husk/gtk/builtin_commands.hpp"
+#include "husk/gtk/menu_bar.hpp"
 #include "husk/gtk/rendering.hpp"
-#include "husk/gtk/window.hpp"
+#include "husk/gtk/webview_host.hpp"
 
 namespace husk {
-
-using detail::AppShared;
 
 struct Builder::Parts {
   std::vector<Plugin> plugins;
   CommandHandler handler;
   SetupHook setup;
+  ShellTexts texts;
 };
 
 Builder::Builder() : parts_(std::make_unique<Parts>()) {}
@@ -39,18 +39,24 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::texts(ShellTexts texts) {
+  parts_->texts = std::move(texts);
+  return *this;
+}
+
 std::variant<App, std::string> Builder::build(Manifest manifest) {
   // Before GTK starts: its renderer is fixed when it first draws.
-  detail::choose_toolkit_renderer();
+  gtk::choose_toolkit_renderer();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return std::string("failed to initialize GTK: cannot open display ") +
            (display ? display : "(unset)");
   }
-  auto shared = std::make_shared<AppShared>();
+  auto shared = std::make_shared<AppHost>();
   shared->manifest = std::move(manifest);
   shared->handler = std::move(parts_->handler);
   shared->setup = std::move(parts_->setup);
+  shared->texts = std::move(parts_->texts);
   const std::string& id = shared->manifest.config.identity.identifier;
   if (!g_application_id_is_valid(id.c_str())) return "invalid application identifier " + id;
   // Uniqueness on the session bus: a second start hands over to the first.
@@ -59,13 +65,10 @@ std::variant<App, std::string> Builder::build(Manifest manifest) {
   // id too: windows named the same way are matched to them by task switchers.
   gtk_window_set_default_icon_name(id.c_str());
 
-  std::string error;
-  shared->network_session = detail::create_network_session(id, &error);
-  if (!shared->network_session) return error;
-  detail::register_local_scheme(*shared, webkit_web_context_get_default());
+  if (auto error = shared->start_engine(); !error.empty()) return error;
 
-  detail::install_menu_bar(*shared);
-  detail::register_builtin_groups(*shared);
+  gtk::install_menu_bar(*shared);
+  gtk::register_builtin_groups(*shared);
   for (auto& plugin : parts_->plugins) shared->plugins.push_back(std::move(plugin));
   App app(shared);
   for (auto& plugin : shared->plugins)
@@ -92,7 +95,7 @@ std::shared_ptr<void> App::state_any(std::type_index type) const {
 
 namespace {
 
-[[noreturn]] void stop(AppShared& app, const std::string& text) {
+[[noreturn]] void stop(AppHost& app, const std::string& text) {
   std::cerr << text << std::endl;
   // No window may stay on screen: take them down before the process ends.
   for (GList* w = gtk_application_get_windows(app.gapp); w; w = gtk_application_get_windows(app.gapp))
@@ -102,7 +105,7 @@ namespace {
 }
 
 void ready_step(GApplication*, gpointer data) {
-  auto& app = *static_cast<AppShared*>(data);
+  auto& app = *static_cast<AppHost*>(data);
   if (!app.webviews.empty()) {
     // A later start of the program handed over to us: show what we have.
     if (GtkWindow* w = gtk_application_get_active_window(app.gapp)) gtk_window_present(w);
@@ -110,10 +113,13 @@ void ready_step(GApplication*, gpointer data) {
   }
   for (const auto& config : app.manifest.config.app.windows) {
     if (!config.create) continue;
-    if (auto error = detail::create_window(app, config); !error.empty())
-      stop(app, "Failed to setup app: " + error);
+    if (app.webviews.count(config.label))
+      stop(app, "Failed to setup app: a window labelled " + config.label + " exists");
+    auto webview = std::make_shared<WebviewHost>(app, config);
+    app.webviews[config.label] = webview;
+    webview->start(config);
   }
-  App handle{std::shared_ptr<AppShared>(std::shared_ptr<AppShared>{}, &app)};
+  App handle{std::shared_ptr<AppHost>(std::shared_ptr<AppHost>{}, &app)};
   if (app.setup)
     if (auto failure = app.setup(handle)) stop(app, *failure);
   if (app.on_event) app.on_event(handle, RunEvent::Ready);

@@ -1,36 +1,34 @@
-// The shell's own command groups, registered as plugins in front of the
-// program's. Whether a page may call them is the gate's business; here they
-// only do their work. Commands a group does not carry answer "not found".
+#include "husk/gtk/builtin_commands.hpp"
+
 #include <functional>
 #include <map>
 
 #include "husk/core/gate.hpp"
-#include "husk/gtk/hooks.hpp"
+#include "husk/gtk/app_host.hpp"
+#include "husk/gtk/webview_host.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 // The version of the shell itself, reported by "husk_version".
 constexpr const char* kShellVersion = "0.1.0";
 
-using Command = std::function<Answer(AppShared&, const Invoke&)>;
+using Command = std::function<Answer(AppHost&, const Invoke&)>;
 using CommandTable = std::map<std::string, Command>;
 
-// The window that holds the sending web view now (a new reference), or nullptr.
-GtkWindow* window_of(AppShared& app, const Invoke& invoke) {
+// The window that holds the sending web view now, or nothing.
+Ref<GtkWindow> window_of(AppHost& app, const Invoke& invoke) {
   auto it = app.webviews.find(invoke.request.webview_label);
-  if (it == app.webviews.end()) return nullptr;
-  return static_cast<GtkWindow*>(g_weak_ref_get(&it->second->window));
+  if (it == app.webviews.end()) return {};
+  return it->second->window();
 }
 
 // Runs `read` on the sender's window; an error when it has gone.
 Command on_window(std::function<nlohmann::json(GtkWindow*)> read) {
-  return [read = std::move(read)](AppShared& app, const Invoke& invoke) {
-    GtkWindow* window = window_of(app, invoke);
+  return [read = std::move(read)](AppHost& app, const Invoke& invoke) {
+    auto window = window_of(app, invoke);
     if (!window) return Answer::error("window not found");
-    nlohmann::json value = read(window);
-    g_object_unref(window);
-    return Answer::success(std::move(value));
+    return Answer::success(read(window.get()));
   };
 }
 
@@ -64,7 +62,7 @@ CommandTable window_commands() {
 
 CommandTable app_commands() {
   auto identity = [](std::function<std::string(const Manifest&)> field) -> Command {
-    return [field = std::move(field)](AppShared& app, const Invoke&) {
+    return [field = std::move(field)](AppHost& app, const Invoke&) {
       return Answer::success(field(app.manifest));
     };
   };
@@ -78,7 +76,7 @@ CommandTable app_commands() {
 
 CommandTable webview_commands() {
   return {
-      {"get_all_webviews", [](AppShared& app, const Invoke&) {
+      {"get_all_webviews", [](AppHost& app, const Invoke&) {
          nlohmann::json list = nlohmann::json::array();
          for (const auto& [label, webview] : app.webviews)
            list.push_back({{"windowLabel", webview->window_label}, {"label", label}});
@@ -91,7 +89,7 @@ CommandTable webview_commands() {
 // Nothing in this application queues any, so every fetch finds nothing.
 CommandTable channel_commands() {
   return {
-      {"fetch", [](AppShared&, const Invoke& invoke) {
+      {"fetch", [](AppHost&, const Invoke& invoke) {
          const auto* args = std::get_if<nlohmann::json>(&invoke.request.body);
          const nlohmann::json id = args && args->is_object() ? args->value("id", nlohmann::json()) : nullptr;
          return Answer::error("no data queued for channel " + id.dump());
@@ -99,7 +97,7 @@ CommandTable channel_commands() {
   };
 }
 
-Plugin group(AppShared& app, std::string name, CommandTable commands) {
+Plugin group(AppHost& app, std::string name, CommandTable commands) {
   Plugin plugin;
   plugin.name = std::move(name);
   plugin.handle = [&app, commands = std::move(commands)](Invoke& invoke, const std::string& command) {
@@ -113,7 +111,7 @@ Plugin group(AppShared& app, std::string name, CommandTable commands) {
 
 }  // namespace
 
-void register_builtin_groups(AppShared& app) {
+void register_builtin_groups(AppHost& app) {
   // The order in which the groups are registered; no tray group.
   app.plugins.push_back(group(app, "path", {}));
   app.plugins.push_back(group(app, "event", {}));
@@ -126,4 +124,4 @@ void register_builtin_groups(AppShared& app) {
   app.plugins.push_back(group(app, kChannelPlugin, channel_commands()));
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 // Makes the folder (and its parents) private to the user.
@@ -34,4 +34,4 @@ WebKitNetworkSession* create_network_session(const std::string& identifier, std:
   return session;
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -2,12 +2,12 @@
 
 #include <glib.h>
 
-namespace husk::detail {
+namespace husk::gtk {
 
 void run_on_main(std::function<void()> work) {
   // An idle source at default priority: attaching wakes the loop from any
   // thread, and sources of equal priority run in the order they were added.
-  GSource* source = g_idle_source_new();
+  g_autoptr(GSource) source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
@@ -18,7 +18,6 @@ void run_on_main(std::function<void()> work) {
       new std::function<void()>(std::move(work)),
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   g_source_attach(source, nullptr);
-  g_source_unref(source);
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
 
-namespace husk::detail {
+namespace husk::gtk {
 
 // Runs `work` on the main thread's event loop. Safe from any thread; on the
 // main thread it still waits for the loop, so callers never re-enter.
 void run_on_main(std::function<void()> work);
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -1,20 +1,18 @@
-// The default menu bar on GTK: the model of husk/core/menu.hpp as a GMenu
-// shown in every application window, with application actions (About, Hide,
-// Quit) and window actions (closing, window states, the page's editing
-// commands). Every action is always enabled, as the menu never greys items.
+#include "husk/gtk/menu_bar.hpp"
+
 #include <string>
 
 #include "husk/core/menu.hpp"
 #include "husk/gtk/about_dialog.hpp"
-#include "husk/gtk/hooks.hpp"
+#include "husk/gtk/app_host.hpp"
 #include "husk/gtk/window_actions.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 // What the application actions need; lives as long as the GtkApplication.
 struct MenuContext {
-  AppShared* app;
+  AppHost* app;
   AboutMetadata about;
 };
 
@@ -29,11 +27,10 @@ void name_application(const Manifest& manifest) {
 GMenu* build_submenu(const LinuxSubmenu& submenu) {
   GMenu* menu = g_menu_new();
   for (const auto& section_items : submenu.sections) {
-    GMenu* section = g_menu_new();
+    g_autoptr(GMenu) section = g_menu_new();
     for (const auto& item : section_items)
       g_menu_append(section, item.label.c_str(), item.action.c_str());
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-    g_object_unref(section);
   }
   return menu;
 }
@@ -41,9 +38,8 @@ GMenu* build_submenu(const LinuxSubmenu& submenu) {
 GMenu* build_menu_bar(const LinuxMenuBar& bar) {
   GMenu* menubar = g_menu_new();
   for (const auto& submenu : bar.menus) {
-    GMenu* menu = build_submenu(submenu);
+    g_autoptr(GMenu) menu = build_submenu(submenu);
     g_menu_append_submenu(menubar, submenu.title.c_str(), G_MENU_MODEL(menu));
-    g_object_unref(menu);
   }
   return menubar;
 }
@@ -83,7 +79,7 @@ void add_application_actions(MenuContext* context) {
 
 }  // namespace
 
-void install_menu_bar(AppShared& app) {
+void install_menu_bar(AppHost& app) {
   name_application(app.manifest);
   const char* app_name = g_get_application_name();
   MenuBar model = default_menu_bar(app.manifest, app_name ? app_name : "");
@@ -107,15 +103,11 @@ void install_menu_bar(AppShared& app) {
   }
 }
 
-}  // namespace husk::detail
-
-namespace husk::detail {
-
-void show_menu_bar(AppShared&, GtkWindow* window) {
+void show_menu_bar(GtkWindow* window) {
   if (!GTK_IS_APPLICATION_WINDOW(window)) return;
   auto* app_window = GTK_APPLICATION_WINDOW(window);
   add_window_actions(app_window);
   gtk_application_window_set_show_menubar(app_window, TRUE);
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 void new_session(gpointer) { setsid(); }
@@ -129,4 +129,4 @@ std::optional<std::string> SystemOpener::open_path(const std::string& path,
   return open_with_default(path);
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

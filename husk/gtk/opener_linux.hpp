@@ -8,7 +8,7 @@
 
 #include "husk/core/opener.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 
 // Starts argv[0] (looked up in PATH) with the rest as its arguments,
 // detached; returns without waiting for it. Main thread.
@@ -21,4 +21,4 @@ class SystemOpener : public Opener {
   std::optional<std::string> reveal_item(const std::string& path) const override;
 };
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

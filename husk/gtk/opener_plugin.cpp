@@ -14,7 +14,7 @@ Plugin opener_plugin(OpenerOptions options) {
   plugin.name = "opener";
   // Links meant for a new window go to the system opener instead.
   if (options.open_links) plugin.page_script = std::string(js::open_links);
-  plugin.initialise = [](App& app) { app.manage<Opener>(std::make_shared<detail::SystemOpener>()); };
+  plugin.initialise = [](App& app) { app.manage<Opener>(std::make_shared<gtk::SystemOpener>()); };
   plugin.handle = [](Invoke& invoke, const std::string& command) {
     auto opener = invoke.app ? invoke.app->state<Opener>() : nullptr;
     if (!opener) return false;

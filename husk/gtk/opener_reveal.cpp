@@ -5,7 +5,7 @@
 
 #include "husk/gtk/opener_linux.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 void open_parent(const std::string& path) {
@@ -48,4 +48,4 @@ std::optional<std::string> SystemOpener::reveal_item(const std::string& path) co
   return std::nullopt;
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace husk::detail {
+namespace husk::gtk {
 
 RenderingPath rendering_path() {
   static const RenderingPath path = [] {
@@ -31,4 +31,4 @@ void apply_rendering_path(WebKitSettings* settings) {
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -6,7 +6,7 @@
 
 #include "husk/core/rendering_path.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 
 // Probes the machine on the first call; the same answer afterwards. Must
 // first be called before GTK creates its first window: the toolkit picks
@@ -19,4 +19,4 @@ void choose_toolkit_renderer();
 // Steers a web view's engine to the chosen path.
 void apply_rendering_path(WebKitSettings* settings);
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

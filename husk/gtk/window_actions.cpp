@@ -2,7 +2,7 @@
 
 #include <webkit/webkit.h>
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 WebKitWebView* first_web_view_in(GtkWidget* widget) {
@@ -74,4 +74,4 @@ void add_window_actions(GtkApplicationWindow* window) {
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), window);
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -25,6 +25,8 @@ from harness import CONFIG  # noqa: E402
 from test_behaviour import PROMPT, report_of, sound_server, start  # noqa: E402,F401 (fixture)
 
 SOURCE = CONFIG["source_dir"]
+# The program's words for the shell's prompt and error pages.
+SHELL_TEXTS = ("app", "src", "lib", "shell_texts.cpp")
 UNASSIGNED = "\u0378"  # no font has a glyph for it
 
 
@@ -64,10 +66,11 @@ def assert_real_glyphs(element):
 def error_page_texts():
     """Title, message and button of each kind of error page, as the shell
     fills them into husk/pages/error.html."""
-    code = source("husk", "gtk", "behaviour_error_page.cpp")
-    found = re.findall(r'return \{"([^"]*)", "([^"]*)", "([^"]*)"\};', code)
-    assert len(found) == 2, f"expected the offline and the crashed page's texts: {found}"
-    return found
+    code = source(*SHELL_TEXTS)
+    found = re.findall(r'texts\.(offline|crashed) = \{"([^"]*)", "([^"]*)", "([^"]*)"\};', code)
+    assert [kind for kind, *_ in found] == ["offline", "crashed"], \
+        f"expected the offline and the crashed page's texts: {found}"
+    return [tuple(texts) for _, *texts in found]
 
 
 ERROR_PROBE = """<script src="/fonts/glyphs.js"></script>
@@ -76,8 +79,8 @@ ERROR_PROBE = """<script src="/fonts/glyphs.js"></script>
 </body>"""
 
 
-# In the order texts_for() has them.
-@pytest.mark.parametrize("texts", error_page_texts(), ids=["crashed", "offline"])
+# In the order shell_texts.cpp has them.
+@pytest.mark.parametrize("texts", error_page_texts(), ids=["offline", "crashed"])
 def test_error_page_texts_have_glyphs(launch, site, texts):
     """The error page as the shell fills it, with the checking script added."""
     page = source("husk", "pages", "error.html")
@@ -134,7 +137,7 @@ def unknown_glyphs(text, attributes):
 def permission_texts():
     """Every Chinese string literal of the prompt's source, the phrases for
     a camera among them (this machine has none to ask about)."""
-    code = source("husk", "gtk", "behaviour_permissions.cpp")
+    code = source(*SHELL_TEXTS)
     return {text for text in re.findall(r'"((?:[^"\\]|\\.)*)"', code) if chinese(text)}
 
 

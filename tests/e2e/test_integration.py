@@ -453,13 +453,18 @@ def test_passes_before_the_first_commit_are_held_not_lost(launch, site):
     launch().wait_window()
     seen = report_of(site, "install")
     reads = seen["readTimes"]
-    # Passes that were not held come a second apart.
-    burst = [t for t in reads if t - reads[0] < 500]
-    # The held passes all ran, one after another, as the page committed: the
-    # first installed, the others found the guard.
-    assert len(burst) >= 2, reads
-    assert seen["installs"] == 1 and seen["activations"] == 1
-    assert seen["clickCaptures"] == 2 and len(seen["styles"]) == 1
+    # The passes held while the first page loaded are one evaluation (an
+    # identical script is held once), run as the page commits: before the
+    # page's first script, or just after it, never a loop pass later.
+    assert not seen["nativeAlert"]
+    if seen["installedBeforePage"]:
+        assert seen["installs"] == 0, seen
+    else:
+        assert reads[0] - seen["probeStart"] < 200, (reads, seen["probeStart"])
+        assert seen["installs"] == 1 and seen["activations"] == 1
+        assert seen["clickCaptures"] == 2 and len(seen["styles"]) == 1
+    # Later passes find the guard: the script is never installed twice.
+    assert all(b - a > 900 for a, b in zip(reads[1:], reads[2:])), reads
 
 
 @pytest.mark.parametrize("moment", ["first page still loading", "loop asleep"])

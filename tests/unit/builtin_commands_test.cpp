@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "husk/core/gate.hpp"
-#include "husk/gtk/hooks.hpp"
+#include "husk/gtk/app_host.hpp"
+#include "husk/gtk/builtin_commands.hpp"
 
 namespace {
 
@@ -12,7 +13,7 @@ struct Answered {
   std::optional<husk::Answer> answer;
 };
 
-Answered call(husk::detail::AppShared& app, const std::string& plugin, const std::string& command,
+Answered call(husk::AppHost& app, const std::string& plugin, const std::string& command,
               nlohmann::json args = nlohmann::json::object()) {
   Answered out;
   husk::Invoke invoke;
@@ -24,8 +25,8 @@ Answered call(husk::detail::AppShared& app, const std::string& plugin, const std
 }
 
 TEST(BuiltinCommands, GroupsAreRegisteredInOrderWithTheChannelLast) {
-  husk::detail::AppShared app;
-  husk::detail::register_builtin_groups(app);
+  husk::AppHost app;
+  husk::gtk::register_builtin_groups(app);
   std::vector<std::string> names;
   for (const auto& plugin : app.plugins) names.push_back(plugin.name);
   EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
@@ -33,11 +34,11 @@ TEST(BuiltinCommands, GroupsAreRegisteredInOrderWithTheChannelLast) {
 }
 
 TEST(BuiltinCommands, AnswersFromTheManifestAndUnknownCommandsAreNotClaimed) {
-  husk::detail::AppShared app;
+  husk::AppHost app;
   app.manifest.package.name = "Quillon";
   app.manifest.package.version = *husk::parse_version("0.1.0");
   app.manifest.config.identity.identifier = "com.zelt.desktop";
-  husk::detail::register_builtin_groups(app);
+  husk::gtk::register_builtin_groups(app);
   struct Case {
     const char* plugin;
     const char* command;

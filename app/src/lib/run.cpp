@@ -12,6 +12,7 @@
 #include "lib/context.hpp"
 #include "lib/open_in_browser.hpp"
 #include "lib/setup.hpp"
+#include "lib/shell_texts.hpp"
 
 namespace zelt {
 namespace {
@@ -81,6 +82,7 @@ void run() {
   builder.plugin(husk::opener_plugin({.open_links = true}));
   builder.invoke_handler(open_in_browser_handler);
   builder.setup(setup);
+  builder.texts(shell_texts());
 
   husk::Manifest manifest = build_manifest(generate_context);
   auto built = builder.build(std::move(manifest));

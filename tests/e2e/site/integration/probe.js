@@ -37,6 +37,13 @@
     });
   }
 
+  // An evaluation that reached the document before this script left a plain
+  // guard: the first document of a run gets the program's held evaluation
+  // at its commit, which can come before the page's first script.
+  var earlier = Object.getOwnPropertyDescriptor(window, '__husk_inited');
+  var installedBeforePage = !!(earlier && earlier.value);
+  if (earlier) guard = earlier.value;
+
   Object.defineProperty(window, '__husk_inited', {
     configurable: true,
     get: function () {
@@ -103,6 +110,7 @@
   window.probe = {
     query: query,
     start: performance.now(),
+    installedBeforePage: installedBeforePage,
     reads: reads,
     installs: installs,
     logs: logs,

@@ -3,9 +3,9 @@
 // runs the program with G_MESSAGES_DEBUG=husk to see what a drag carried.
 #include <nlohmann/json.hpp>
 
-#include "husk/gtk/behaviour.hpp"
+#include "husk/gtk/drag_drop.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 const char* event_name(DragDropKind kind) {
@@ -27,11 +27,11 @@ nlohmann::json payload(const DragDropEvent& event) {
 
 }  // namespace
 
-void report_drag_drop(WebviewShared& webview, const DragDropEvent& event) {
+void report_drag_drop(const std::string& window_label, const DragDropEvent& event) {
   const std::string body = payload(event).dump(-1, ' ', false,
                                                 nlohmann::json::error_handler_t::replace);
-  g_log("husk", G_LOG_LEVEL_DEBUG, "window %s: %s %s", webview.window_label.c_str(),
+  g_log("husk", G_LOG_LEVEL_DEBUG, "window %s: %s %s", window_label.c_str(),
         event_name(event.kind), body.c_str());
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

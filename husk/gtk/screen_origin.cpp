@@ -1,13 +1,10 @@
-// Where a widget's top-left corner is on the screen. GTK 4 keeps window
-// positions to the windowing system; X11 still tells them, Wayland does not
-// (there the origin is reported as 0, 0, as pages see elsewhere too).
-#include "husk/gtk/behaviour.hpp"
+#include "husk/gtk/screen_origin.hpp"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
 
-namespace husk::detail {
+namespace husk::gtk {
 
 ScreenPoint view_origin_on_screen(GtkWidget* widget) {
   ScreenPoint origin;
@@ -41,4 +38,4 @@ ScreenPoint view_origin_on_screen(GtkWidget* widget) {
   return origin;
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -1,13 +1,10 @@
-// The engine's own context menu, minus what cannot work in this window:
-// entries that open a new window (refused here) or save a download (never
-// started here) would be offered and then silently do nothing, and the
-// inspector is not part of the program.
+#include "husk/gtk/context_menu.hpp"
+
 #include <algorithm>
 #include <array>
 
-#include "husk/gtk/behaviour.hpp"
 
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 constexpr std::array kUnworkable = {
@@ -61,17 +58,12 @@ void filter(WebKitContextMenu* menu) {
   tidy_separators(menu);
 }
 
-gboolean show_filtered_menu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*,
-                            gpointer) {
-  filter(menu);
-  // An empty menu would open as a stray empty popover.
-  return webkit_context_menu_get_n_items(menu) == 0;
-}
-
 }  // namespace
 
-void install_context_menu_filter(WebKitWebView* view) {
-  g_signal_connect(view, "context-menu", G_CALLBACK(show_filtered_menu), nullptr);
+bool filter_context_menu(WebKitContextMenu* menu) {
+  filter(menu);
+  // An empty menu would open as a stray empty popover.
+  return webkit_context_menu_get_n_items(menu) > 0;
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

@@ -1,27 +1,25 @@
-// Drags over the web view belong to the shell: they are reported as the
-// window's drag-and-drop events (entered, over, dropped, left) and the page
-// never sees them, so a file dropped by mistake is neither opened nor handed
-// to the site. The drop is accepted as a copy; nothing else happens to it.
+#include "husk/gtk/drag_drop.hpp"
+
+#include "husk/gtk/gobject_ref.hpp"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "husk/gtk/behaviour.hpp"
-
 #include <gdk/x11/gdkx.h>
 
-namespace husk::detail {
-namespace {
+namespace husk::gtk {
 
-struct DragState {
-  explicit DragState(WebviewShared* shared, GtkWidget* widget) : webview(shared) {
+struct DragDrop::State {
+  State(const std::string& label, GtkWidget* widget) : window_label(label) {
     g_weak_ref_init(&view, widget);
   }
-  ~DragState() { g_weak_ref_clear(&view); }
-  DragState(const DragState&) = delete;
-  DragState& operator=(const DragState&) = delete;
+  ~State() { g_weak_ref_clear(&view); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
 
-  WebviewShared* webview;
+  const std::string& window_label;
   // Positions are reported from its corner. Weak: a read of the drag's files
   // can end after the window and its view have gone.
   GWeakRef view;
@@ -33,14 +31,15 @@ struct DragState {
   bool dropped = false;            // no "left" after a drop
 };
 
+namespace {
+
+using DragState = DragDrop::State;
+
 std::vector<std::string> local_paths(const GValue* value) {
   std::vector<std::string> paths;
   auto* files = static_cast<GSList*>(g_value_get_boxed(value));
   for (GSList* item = files; item; item = item->next) {
-    if (char* path = g_file_get_path(G_FILE(item->data))) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
+    if (g_autofree char* path = g_file_get_path(G_FILE(item->data))) paths.emplace_back(path);
   }
   return paths;
 }
@@ -50,41 +49,38 @@ bool carries_files(GdkDrop* drop) {
 }
 
 // One read of the drag's file list, handed to `then` with the paths found
-// (none when the drag carries no files or the read fails).
+// (none when the drag carries no files or the read fails). The read holds
+// the drop, kept alive until the read ends even if the drag leaves.
 struct Read {
-  GObject* target;  // holds the target, and with it the state, for the read
+  Ref<GdkDrop> drop;
   DragState* state;
   void (*then)(DragState*, GdkDrop*, double, double, std::vector<std::string>);
   double x, y;
 };
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* read = static_cast<Read*>(data);
+  std::unique_ptr<Read> read(static_cast<Read*>(data));
   auto* drop = GDK_DROP(source);
   std::vector<std::string> paths;
   if (const GValue* value = gdk_drop_read_value_finish(drop, result, nullptr))
     paths = local_paths(value);
   read->then(read->state, drop, read->x, read->y, std::move(paths));
-  g_object_unref(drop);
-  g_object_unref(read->target);
-  delete read;
 }
 
-void read_paths(GtkDropTargetAsync* target, DragState* state, GdkDrop* drop, double x, double y,
-                decltype(Read::then) then) {
+void read_paths(DragState* state, GdkDrop* drop, double x, double y, decltype(Read::then) then) {
   if (!carries_files(drop)) {
     then(state, drop, x, y, {});
     return;
   }
-  g_object_ref(drop);  // kept alive until the read ends, even if the drag leaves
   gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, on_read,
-                            new Read{G_OBJECT(g_object_ref(target)), state, then, x, y});
+                            new Read{Ref<GdkDrop>::share(drop), state, then, x, y});
 }
 
 // The target sits on the window; the page's corner is the view's. Nothing
 // when the view has gone (or left its window): then there is nobody to tell.
 std::optional<graphene_point_t> in_view(DragState* state, double x, double y) {
-  auto* view = static_cast<GtkWidget*>(g_weak_ref_get(&state->view));
+  auto view_ref = Ref<GtkWidget>::adopt(static_cast<GtkWidget*>(g_weak_ref_get(&state->view)));
+  GtkWidget* view = view_ref.get();
   if (!view) return std::nullopt;
   std::optional<graphene_point_t> at_view;
   if (GtkRoot* root = gtk_widget_get_root(view)) {
@@ -93,7 +89,6 @@ std::optional<graphene_point_t> in_view(DragState* state, double x, double y) {
     at_view = at_window;
     if (!gtk_widget_compute_point(GTK_WIDGET(root), view, &at_window, &*at_view)) at_view = at_window;
   }
-  g_object_unref(view);
   return at_view;
 }
 
@@ -104,7 +99,7 @@ void report_entered_when_known(DragState* state) {
   if (state->entered || !state->read || !state->placed) return;
   state->entered = true;
   if (const auto at = in_view(state, state->x, state->y))
-    report_drag_drop(*state->webview, {DragDropKind::Entered, state->paths, at->x, at->y});
+    report_drag_drop(state->window_label, {DragDropKind::Entered, state->paths, at->x, at->y});
 }
 
 void place(DragState* state, double x, double y) {
@@ -126,7 +121,7 @@ void dropped(DragState* state, GdkDrop* drop, double x, double y, std::vector<st
   gdk_drop_finish(drop, GDK_ACTION_COPY);
   report_entered_when_known(state);  // a drop with no move before it
   if (const auto at = in_view(state, x, y))
-    report_drag_drop(*state->webview, {DragDropKind::Dropped, state->paths, at->x, at->y});
+    report_drag_drop(state->window_label, {DragDropKind::Dropped, state->paths, at->x, at->y});
 }
 
 // Every other drop target in the window (the engine's among them) is
@@ -139,27 +134,25 @@ void silence(GObject* controller) {
   // Blocked one by one: g_signal_handlers_block_matched() matches nothing
   // when given a signal id alone.
   guint count = 0;
-  guint* ids = g_signal_list_ids(G_OBJECT_TYPE(controller), &count);
+  g_autofree guint* ids = g_signal_list_ids(G_OBJECT_TYPE(controller), &count);
   for (guint i = 0; i < count; ++i) {
     constexpr auto kUnblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
     while (gulong handler = g_signal_handler_find(controller, kUnblocked, ids[i], 0, nullptr,
                                                   nullptr, nullptr))
       g_signal_handler_block(controller, handler);
   }
-  g_free(ids);
 }
 
 void silence_drop_targets(GtkWidget* widget) {
-  GListModel* controllers = gtk_widget_observe_controllers(widget);
-  for (guint i = 0, n = g_list_model_get_n_items(controllers); i < n; ++i) {
-    auto* controller = G_OBJECT(g_list_model_get_item(controllers, i));
+  auto controllers = Ref<GListModel>::adopt(gtk_widget_observe_controllers(widget));
+  for (guint i = 0, n = g_list_model_get_n_items(controllers.get()); i < n; ++i) {
+    auto item = Ref<GObject>::adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+    GObject* controller = item.get();
     const bool drop_handling = GTK_IS_DROP_TARGET_ASYNC(controller) ||
                                GTK_IS_DROP_TARGET(controller) ||
                                GTK_IS_DROP_CONTROLLER_MOTION(controller);
     if (drop_handling && !g_object_get_data(controller, kShellTarget)) silence(controller);
-    g_object_unref(controller);
   }
-  g_object_unref(controllers);
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
        child = gtk_widget_get_next_sibling(child))
     silence_drop_targets(child);
@@ -173,12 +166,12 @@ gboolean take_every_drag(GtkDropTargetAsync* target, GdkDrop*, gpointer) {
 }
 
 
-GdkDragAction on_enter(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
+GdkDragAction on_enter(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
   state->paths.clear();
   state->read = state->placed = state->entered = state->dropped = false;
   if (!GDK_IS_X11_DISPLAY(gdk_drop_get_display(drop))) place(state, x, y);
-  read_paths(target, state, drop, x, y, files_read);
+  read_paths(state, drop, x, y, files_read);
   return GDK_ACTION_COPY;
 }
 
@@ -191,48 +184,50 @@ GdkDragAction on_motion(GtkDropTargetAsync*, GdkDrop*, double x, double y, gpoin
     return GDK_ACTION_COPY;
   }
   if (const auto at = in_view(state, x, y))
-    report_drag_drop(*state->webview, {DragDropKind::Over, state->paths, at->x, at->y});
+    report_drag_drop(state->window_label, {DragDropKind::Over, state->paths, at->x, at->y});
   return GDK_ACTION_COPY;
 }
 
 void on_leave(GtkDropTargetAsync*, GdkDrop*, gpointer data) {
   auto* state = static_cast<DragState*>(data);
   if (state->entered && !state->dropped)
-    report_drag_drop(*state->webview, {DragDropKind::Left, {}, 0, 0});
+    report_drag_drop(state->window_label, {DragDropKind::Left, {}, 0, 0});
   state->paths.clear();
 }
 
-gboolean on_drop(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data) {
+gboolean on_drop(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
   state->dropped = true;
-  read_paths(target, state, drop, x, y, dropped);
+  read_paths(state, drop, x, y, dropped);
   return TRUE;
 }
 
-void free_state(gpointer data, GClosure*) { delete static_cast<DragState*>(data); }
 
 
 }  // namespace
 
-void install_drag_drop(WebviewShared& webview, WebKitWebView* view) {
+DragDrop::DragDrop(const std::string& window_label, GtkWindow* window, WebKitWebView* view)
+    : state_(std::make_unique<State>(window_label, GTK_WIDGET(view))) {
   // On the window, in the capture phase: drag events that reach the view's
   // own targets first are not stopped by a target on the view itself.
-  GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
   GtkDropTargetAsync* target = gtk_drop_target_async_new(nullptr, GDK_ACTION_COPY);
   g_object_set_data(G_OBJECT(target), kShellTarget, GINT_TO_POINTER(1));
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
-  auto* state = new DragState(&webview, GTK_WIDGET(view));
-  g_signal_connect_data(target, "accept", G_CALLBACK(take_every_drag), state, free_state,
-                        GConnectFlags{});
+  State* state = state_.get();
+  g_signal_connect(target, "accept", G_CALLBACK(take_every_drag), state);
   g_signal_connect(target, "drag-enter", G_CALLBACK(on_enter), state);
   g_signal_connect(target, "drag-motion", G_CALLBACK(on_motion), state);
   g_signal_connect(target, "drag-leave", G_CALLBACK(on_leave), state);
   g_signal_connect(target, "drop", G_CALLBACK(on_drop), state);
-  gtk_widget_add_controller(window, GTK_EVENT_CONTROLLER(target));
+  gtk_widget_add_controller(GTK_WIDGET(window), GTK_EVENT_CONTROLLER(target));  // takes it
   // The engine's own target is on the view from its creation: silenced now,
   // before any drag, since a crossing can reach it before this target's
   // "accept" runs.
-  silence_drop_targets(window);
+  silence_drop_targets(GTK_WIDGET(window));
 }
 
-}  // namespace husk::detail
+// The state outlives the window in practice (the host keeps it for the
+// program's life); the handlers hold it by address.
+DragDrop::~DragDrop() = default;
+
+}  // namespace husk::gtk

@@ -1,15 +1,11 @@
-// The back and forward buttons of a mouse (GDK buttons 8 and 9) step through
-// the page's history, after the page has seen them as mouse events it may
-// cancel. Every other button keeps the view's own handling.
+#include "husk/gtk/mouse_buttons.hpp"
+
 #include <string_view>
 
-#include "husk/gtk/behaviour.hpp"
+#include "husk/embedded.hpp"
+#include "husk/gtk/screen_origin.hpp"
 
-namespace husk::js {
-extern const std::string_view mouse_navigation;
-}
-
-namespace husk::detail {
+namespace husk::gtk {
 namespace {
 
 constexpr guint kBackButton = 8;
@@ -19,10 +15,6 @@ constexpr guint kForwardButton = 9;
 // and their bits in MouseEvent.buttons.
 int page_button(guint button) { return button == kBackButton ? 3 : 4; }
 int page_bit(guint button) { return button == kBackButton ? 8 : 16; }
-
-struct NavigationButtons {
-  int held = 0;  // page bits of the back and forward buttons now down
-};
 
 int pressed_buttons(GdkModifierType state, int held) {
   int bits = held;
@@ -66,7 +58,10 @@ bool is_navigation_button(GtkGesture* gesture) {
   return button == kBackButton || button == kForwardButton;
 }
 
-void on_pressed(GtkGestureClick* gesture, int n_press, double x, double y, gpointer data) {
+}  // namespace
+
+void MouseButtons::on_pressed(GtkGestureClick* gesture, int n_press, double x, double y,
+                              gpointer self) {
   if (!is_navigation_button(GTK_GESTURE(gesture))) {
     // Not ours: the view handles this press as it always does.
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
@@ -74,35 +69,30 @@ void on_pressed(GtkGestureClick* gesture, int n_press, double x, double y, gpoin
   }
   // Claimed: the view itself never acts on these buttons.
   gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-  auto* state = static_cast<NavigationButtons*>(data);
+  auto* buttons = static_cast<MouseButtons*>(self);
   const guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-  state->held |= page_bit(button);
+  buttons->held_ |= page_bit(button);
   const auto mods = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture));
-  dispatch(gesture, "mousedown", n_press, x, y, pressed_buttons(mods, state->held));
+  dispatch(gesture, "mousedown", n_press, x, y, pressed_buttons(mods, buttons->held_));
 }
 
-void on_released(GtkGestureClick* gesture, int n_press, double x, double y, gpointer data) {
+void MouseButtons::on_released(GtkGestureClick* gesture, int n_press, double x, double y,
+                               gpointer self) {
   if (!is_navigation_button(GTK_GESTURE(gesture))) return;
-  auto* state = static_cast<NavigationButtons*>(data);
+  auto* buttons = static_cast<MouseButtons*>(self);
   const guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-  state->held &= ~page_bit(button);
+  buttons->held_ &= ~page_bit(button);
   const auto mods = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture));
-  dispatch(gesture, "mouseup", n_press, x, y, pressed_buttons(mods, state->held));
+  dispatch(gesture, "mouseup", n_press, x, y, pressed_buttons(mods, buttons->held_));
 }
 
-void free_state(gpointer data, GClosure*) { delete static_cast<NavigationButtons*>(data); }
-
-}  // namespace
-
-void install_mouse_navigation(WebKitWebView* view) {
+void MouseButtons::attach(WebKitWebView* view) {
   GtkGesture* click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);  // every button; we pick
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
-  auto* state = new NavigationButtons;
-  g_signal_connect_data(click, "pressed", G_CALLBACK(on_pressed), state, free_state,
-                        GConnectFlags{});
-  g_signal_connect(click, "released", G_CALLBACK(on_released), state);
-  gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(click));
+  g_signal_connect(click, "pressed", G_CALLBACK(on_pressed), this);
+  g_signal_connect(click, "released", G_CALLBACK(on_released), this);
+  gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(click));  // takes it
 }
 
-}  // namespace husk::detail
+}  // namespace husk::gtk

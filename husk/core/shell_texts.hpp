@@ -1,0 +1,40 @@
+#pragma once
+// The words a user reads in the shell's own windows and pages: the camera
+// and microphone prompt and the error pages. The program decides its
+// product's words; the shell brings plain English ones of its own.
+#include <string>
+#include <string_view>
+
+namespace husk {
+
+struct ErrorPageTexts {
+  std::string title;
+  std::string message;
+  std::string button;  // loads the failed page again
+};
+
+struct ShellTexts {
+  ErrorPageTexts offline{"Cannot reach the server",
+                         "Check the network connection. The page is tried again when it returns.",
+                         "Try Again"};
+  ErrorPageTexts crashed{"The page stopped unexpectedly",
+                         "The page stopped several times in a short while and is no longer "
+                         "reloaded by itself.",
+                         "Reload"};
+  std::string prompt_title = "Permission Request";
+  // "{site}" and "{device}" stand for the asking site and what it asks for.
+  std::string prompt_question = "\u201c{site}\u201d wants to use your {device}.";
+  std::string unnamed_site = "This page";  // a document without a host
+  std::string camera = "camera";
+  std::string microphone = "microphone";
+  std::string camera_and_microphone = "camera and microphone";
+  std::string allow = "Allow";
+  std::string deny = "Deny";
+};
+
+// `question` with each "{site}" and "{device}" replaced; the values are put
+// in as they are, never read as marks themselves.
+std::string fill_prompt_question(std::string_view question, std::string_view site,
+                                 std::string_view device);
+
+}  // namespace husk

@@ -1,0 +1,68 @@
+#include "husk/gtk/navigation.hpp"
+
+#include "husk/core/page_policy.hpp"
+
+namespace husk::gtk {
+namespace {
+
+// In the top-level document and in frames alike: a frame showing a file's
+// bytes is as much a lost page as the whole window doing so.
+bool response_may_be_shown_here(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* disposition =
+      headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+  return response_may_be_shown(webkit_response_policy_decision_is_mime_type_supported(decision),
+                               disposition ? disposition : "");
+}
+
+gboolean hold_destination(WebKitDownload* download, gchar*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;  // no destination is ever set, so nothing is written
+}
+
+void cancel_download(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(hold_destination), nullptr);
+  webkit_download_cancel(download);
+}
+
+}  // namespace
+
+bool decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      webkit_policy_decision_use(decision);
+      return true;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return true;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      // A response is either shown or refused, never turned into a download;
+      // a refused one fails its load quietly and the page stays.
+      if (response_may_be_shown_here(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+        webkit_policy_decision_use(decision);
+      else
+        webkit_policy_decision_ignore(decision);
+      return true;
+  }
+  return false;
+}
+
+LoadFailure classify_load_failure(const GError* error) {
+  // A load the policy above stopped (content the view does not show, a
+  // cancelled download) leaves the current page in place.
+  if (!error) return LoadFailure::NotTheNetwork;
+  if (error->domain == WEBKIT_POLICY_ERROR) return LoadFailure::ShellPolicy;
+  // A navigation the user or the page replaced, a download that never starts.
+  if (error->domain == WEBKIT_DOWNLOAD_ERROR ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    return LoadFailure::NotTheNetwork;
+  return LoadFailure::Network;
+}
+
+void refuse_downloads(WebKitNetworkSession* session) {
+  g_signal_connect(session, "download-started", G_CALLBACK(cancel_download), nullptr);
+}
+
+}  // namespace husk::gtk

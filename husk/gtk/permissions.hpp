@@ -1,0 +1,29 @@
+#pragma once
+// Permission requests of the page. Camera and microphone are the user's to
+// grant, so they are asked in a small prompt of our own (the engine brings
+// none on this platform); every other request (location, notifications,
+// clipboard, media keys, screen sharing, ...) is denied without asking,
+// since the service needs none of them and an unasked grant would outlive
+// the user's notice.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <string_view>
+
+#include "husk/core/shell_texts.hpp"
+
+namespace husk::gtk {
+
+// Camera and microphone ask the user, in a prompt naming the site of the
+// document on screen (`shown_uri`); refused without asking while the
+// engine's address is of another origin (see page_policy.hpp), and when
+// there is no window to ask in.
+void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
+                       std::string_view shown_uri, std::string_view current_uri,
+                       const ShellTexts& texts);
+
+// Without this the engine hides camera and microphone from the page
+// altogether, and there would be nothing to ask the user.
+void offer_media_devices(WebKitWebView* view);
+
+}  // namespace husk::gtk
