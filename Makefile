@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
 
-.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench clean
+.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench clean format format-check
 
 deps:
 	@./tools/install-deps.sh
@@ -21,7 +21,7 @@ run: build
 package: build
 	cmake --build $(BUILD) -j $(JOBS) --target package
 
-test: deps
+test: deps format-check
 	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	$(MAKE) unit e2e unit-sanitized fuzz-short
@@ -69,6 +69,15 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor
 	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)
+
+# The C and C++ sources as .clang-format has them: `format` rewrites them,
+# `format-check` (part of `test`) fails on any file it would change.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.hpp' '*.c' '*.h')
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	clang-format --dry-run --Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
