@@ -3,11 +3,8 @@
 // address, so its button (a plain reload) and the back button lead there.
 #include <string_view>
 
+#include "husk/embedded.hpp"
 #include "husk/gtk/behaviour.hpp"
-
-namespace husk::pages {
-extern const std::string_view error;
-}
 
 namespace husk::detail {
 namespace {

@@ -3,11 +3,8 @@
 // cancel. Every other button keeps the view's own handling.
 #include <string_view>
 
+#include "husk/embedded.hpp"
 #include "husk/gtk/behaviour.hpp"
-
-namespace husk::js {
-extern const std::string_view mouse_navigation;
-}
 
 namespace husk::detail {
 namespace {

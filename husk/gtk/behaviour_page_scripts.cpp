@@ -4,13 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "husk/embedded.hpp"
 #include "husk/gtk/behaviour.hpp"
 #include "husk/gtk/hooks.hpp"
-
-namespace husk::js {
-extern const std::string_view print;
-extern const std::string_view drag_region;
-}  // namespace husk::js
 
 namespace husk::detail {
 

@@ -15,12 +15,8 @@
 #include "husk/core/gate.hpp"
 #include "husk/core/ipc_message.hpp"
 #include "husk/core/origin.hpp"
+#include "husk/embedded.hpp"
 #include "husk/gtk/hooks.hpp"
-
-namespace husk::js {
-extern const std::string_view bridge;
-extern const std::string_view bridge_world;
-}  // namespace husk::js
 
 namespace husk::detail {
 namespace {
