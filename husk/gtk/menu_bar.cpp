@@ -7,6 +7,7 @@
 #include "husk/core/menu.hpp"
 #include "husk/gtk/about_dialog.hpp"
 #include "husk/gtk/hooks.hpp"
+#include "husk/gtk/menu_linux.hpp"
 #include "husk/gtk/window_actions.hpp"
 
 namespace husk::detail {
