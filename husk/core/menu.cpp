@@ -143,26 +143,6 @@ std::string display_label(std::string_view stored) {
   return out;
 }
 
-std::string gtk_mnemonic_label(std::string_view stored) {
-  std::string out;
-  bool marked = false;  // GTK takes the first mnemonic only; later marks are dropped
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    char c = stored[i];
-    if (c == '_') {
-      out += "__";
-    } else if (c != '&') {
-      out += c;
-    } else if (i + 1 < stored.size() && stored[i + 1] == '&') {
-      out += '&';
-      ++i;
-    } else if (!marked && i + 1 < stored.size() && stored[i + 1] != '_') {
-      out += '_';
-      marked = true;
-    }
-  }
-  return out;
-}
-
 std::string named_label(std::string_view prefix, std::string_view app_name) {
   std::string text = std::string(prefix) + std::string(app_name);
   auto space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

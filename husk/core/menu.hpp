@@ -1,10 +1,10 @@
 #pragma once
 // The default menu bar as data: what the shell shows when the program brings
-// no menu of its own, the rules for showing labels, and how key equivalents
-// (written in Command/Option terms) become Linux accelerators. No GTK here:
-// each backend renders this model its own way.
+// no menu of its own, and the rules for showing labels. Key equivalents are
+// written in Command/Option terms, as modifier bits and a key; each backend
+// turns them, and the rest of this model, into its own toolkit's terms
+// (husk/gtk/menu_linux.hpp). No GTK here.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,45 +94,7 @@ std::string product_name(const Manifest& manifest);
 // "&&" shows as "&", any other "&" is dropped: "C&lose Window" -> "Close Window".
 std::string display_label(std::string_view stored);
 
-// The stored label in GTK's mnemonic syntax: "C&lose" -> "C_lose", "&&" -> "&",
-// and a literal "_" doubled so that it is not taken for a mnemonic.
-std::string gtk_mnemonic_label(std::string_view stored);
-
 // prefix + name with white space trimmed at both ends: ("Hide ", "") -> "Hide".
 std::string named_label(std::string_view prefix, std::string_view app_name);
-
-// ---- Linux rendering ----
-
-// A key equivalent as a GTK accelerator: Command and Meta become Control,
-// Alt stays Alt, Control and Shift stay themselves.
-std::string linux_accelerator(const KeyEquivalent& key);
-
-// The accelerator of an item on Linux, if it has one. Full screen takes F11,
-// the Linux convention, because Control-Command-F would collapse onto Ctrl+F.
-std::optional<std::string> linux_accelerator(const MenuItem& item);
-
-// The action an item triggers on Linux ("app.quit", "win.copy", ...), or
-// nothing for items that have no Linux counterpart (Services, Hide Others).
-std::optional<std::string> linux_action(const MenuItem& item);
-
-struct LinuxMenuItem {
-  std::string label;   // GTK mnemonic syntax
-  std::string action;  // detailed action name
-  bool operator==(const LinuxMenuItem&) const = default;
-};
-
-struct LinuxSubmenu {
-  std::string title;  // with "_" escaped
-  std::string id;
-  // Separators split items into sections; empty sections are dropped.
-  std::vector<std::vector<LinuxMenuItem>> sections;
-};
-
-struct LinuxMenuBar {
-  std::vector<LinuxSubmenu> menus;
-  std::map<std::string, std::vector<std::string>> accels;  // action -> accelerators
-};
-
-LinuxMenuBar linux_menu_bar(const MenuBar& bar);
 
 }  // namespace husk

@@ -5,6 +5,7 @@
 #include "husk/core/menu.hpp"
 #include "husk/gtk/about_dialog.hpp"
 #include "husk/gtk/app_host.hpp"
+#include "husk/gtk/menu_linux.hpp"
 #include "husk/gtk/window_actions.hpp"
 
 namespace husk::gtk {

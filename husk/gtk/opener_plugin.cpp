@@ -1,11 +1,8 @@
 // The plugin "opener": page script reaches the system opener through its
 // commands, within the opener's URL scope.
 #include "husk/core/opener_commands.hpp"
+#include "husk/embedded.hpp"
 #include "husk/gtk/opener_linux.hpp"
-
-namespace husk::js {
-extern const std::string_view open_links;
-}
 
 namespace husk {
 

@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "husk/core/assets.hpp"
-
-namespace zelt {
-// The generated table behind zelt::local_bundle(), read here for its raw streams.
-extern const std::span<const husk::EmbeddedAsset> local_assets;
-}  // namespace zelt
+// zelt::local_assets, the generated table behind zelt::local_bundle(), read
+// here for its raw streams.
+#include "zelt/embedded.hpp"
 
 namespace {
 

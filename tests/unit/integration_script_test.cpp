@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/build_config.hpp"
+#include "zelt/embedded.hpp"
 
 namespace {
 

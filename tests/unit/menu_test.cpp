@@ -1,10 +1,12 @@
-// The default menu bar: its contents, its label rules and its Linux rendering.
+// The default menu bar: its contents, its label rules and its Linux rendering
+// (the GTK backend's pure half: actions, accelerators, mnemonic labels).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <set>
 
 #include "husk/core/menu.hpp"
+#include "husk/gtk/menu_linux.hpp"
 #include "lib/context.hpp"
 
 namespace {
@@ -12,6 +14,11 @@ namespace {
 using husk::KeyEquivalent;
 using husk::MenuItem;
 using husk::Modifier;
+using husk::gtk::gtk_mnemonic_label;
+using husk::gtk::linux_accelerator;
+using husk::gtk::linux_menu_bar;
+using husk::gtk::LinuxMenuBar;
+using husk::gtk::LinuxMenuItem;
 using Kind = husk::MenuItem::Kind;
 
 husk::Manifest program_manifest() {
@@ -208,7 +215,7 @@ TEST(MenuLabels, ShownFormAndGtkMnemonics) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(husk::display_label(c.stored), c.shown) << c.stored;
-    EXPECT_EQ(husk::gtk_mnemonic_label(c.stored), c.gtk) << c.stored;
+    EXPECT_EQ(gtk_mnemonic_label(c.stored), c.gtk) << c.stored;
   }
 }
 
@@ -244,20 +251,19 @@ TEST(LinuxKeys, ModifiersMapOntoGtkAccelerators) {
       // Command and Control both land on Ctrl: the pair collapses.
       {{bits({Modifier::Control, Modifier::Command}), "f"}, "<Control>f"},
   };
-  for (const auto& c : cases) EXPECT_EQ(husk::linux_accelerator(c.key), c.accel) << describe(c.key);
+  for (const auto& c : cases) EXPECT_EQ(linux_accelerator(c.key), c.accel) << describe(c.key);
 
   // Which is why full screen does not use its key equivalent on Linux.
   const husk::MenuBar bar = husk::default_menu_bar(program_manifest(), "Quillon");
   const MenuItem& full_screen = bar.menus.at(3).items.at(0);
-  EXPECT_EQ(husk::linux_accelerator(full_screen), "F11");
-  EXPECT_EQ(husk::linux_accelerator(bar.menus.at(4).items.at(1)), std::nullopt);  // Zoom
+  EXPECT_EQ(linux_accelerator(full_screen), "F11");
+  EXPECT_EQ(linux_accelerator(bar.menus.at(4).items.at(1)), std::nullopt);  // Zoom
 }
 
 TEST(LinuxMenu, RenderedBarActionsAndAccelerators) {
-  using Items = std::vector<husk::LinuxMenuItem>;
+  using Items = std::vector<LinuxMenuItem>;
   using Sections = std::vector<Items>;
-  const husk::LinuxMenuBar bar =
-      husk::linux_menu_bar(husk::default_menu_bar(program_manifest(), "Quillon"));
+  const LinuxMenuBar bar = linux_menu_bar(husk::default_menu_bar(program_manifest(), "Quillon"));
 
   const std::pair<const char*, Sections> expected[] = {
       {"Quillon",
@@ -297,7 +303,7 @@ TEST(LinuxMenu, RenderedBarActionsAndAccelerators) {
 TEST(LinuxMenu, UnderscoresInTheProductNameAreNotMnemonics) {
   husk::Manifest manifest = program_manifest();
   manifest.config.identity.product_name = "My_App";
-  const husk::LinuxMenuBar bar = husk::linux_menu_bar(husk::default_menu_bar(manifest, "My_App"));
+  const LinuxMenuBar bar = linux_menu_bar(husk::default_menu_bar(manifest, "My_App"));
   EXPECT_EQ(bar.menus.at(0).title, "My__App");
   EXPECT_EQ(bar.menus.at(0).sections.at(2).at(0).label, "Quit My__App");
 }

@@ -6,8 +6,3 @@ namespace zelt::build {
 extern const std::string_view home_url;       // the service's home page
 extern const std::string_view parent_domain;  // cookie domain used by logout
 }  // namespace zelt::build
-
-namespace zelt {
-extern const std::string_view integration_script;  // integration.js, as built
-extern const std::string_view window_icon_rgba;    // icons/window-icon.rgba
-}  // namespace zelt

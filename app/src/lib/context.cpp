@@ -2,6 +2,7 @@
 
 #include "lib/access.hpp"
 #include "lib/build_config.hpp"
+#include "zelt/embedded.hpp"
 
 namespace zelt {
 namespace {

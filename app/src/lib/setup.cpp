@@ -1,7 +1,7 @@
 #include "lib/setup.hpp"
 
-#include "lib/build_config.hpp"
 #include "lib/reinjection.hpp"
+#include "zelt/embedded.hpp"
 
 namespace zelt {
 

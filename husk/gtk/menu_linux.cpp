@@ -1,10 +1,10 @@
 // How the default menu bar maps onto a GTK application: which action each
 // item triggers, which accelerator it gets, and which items Linux has no use for.
-#include "husk/core/menu.hpp"
+#include "husk/gtk/menu_linux.hpp"
 
 #include <algorithm>
 
-namespace husk {
+namespace husk::gtk {
 namespace {
 
 std::optional<std::string> standard_action_name(StandardAction action) {
@@ -35,6 +35,26 @@ std::string escape_underscores(std::string_view text) {
 }
 
 }  // namespace
+
+std::string gtk_mnemonic_label(std::string_view stored) {
+  std::string out;
+  bool marked = false;  // GTK takes the first mnemonic only; later marks are dropped
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    char c = stored[i];
+    if (c == '_') {
+      out += "__";
+    } else if (c != '&') {
+      out += c;
+    } else if (i + 1 < stored.size() && stored[i + 1] == '&') {
+      out += '&';
+      ++i;
+    } else if (!marked && i + 1 < stored.size() && stored[i + 1] != '_') {
+      out += '_';
+      marked = true;
+    }
+  }
+  return out;
+}
 
 std::string linux_accelerator(const KeyEquivalent& key) {
   std::string accel;
@@ -86,4 +106,4 @@ LinuxMenuBar linux_menu_bar(const MenuBar& bar) {
   return out;
 }
 
-}  // namespace husk
+}  // namespace husk::gtk
