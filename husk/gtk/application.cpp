@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 
+#include "husk/core/stop.hpp"
 #include "husk/gtk/data_store.hpp"
 #include "husk/gtk/hooks.hpp"
 #include "husk/gtk/rendering.hpp"
@@ -93,12 +93,12 @@ std::shared_ptr<void> App::state_any(std::type_index type) const {
 namespace {
 
 [[noreturn]] void stop(AppShared& app, const std::string& text) {
-  std::cerr << text << std::endl;
   // No window may stay on screen: take them down before the process ends.
-  for (GList* w = gtk_application_get_windows(app.gapp); w; w = gtk_application_get_windows(app.gapp))
-    gtk_window_destroy(GTK_WINDOW(w->data));
-  std::fflush(nullptr);
-  _exit(101);
+  stop_process(text, [&app] {
+    for (GList* w = gtk_application_get_windows(app.gapp); w;
+         w = gtk_application_get_windows(app.gapp))
+      gtk_window_destroy(GTK_WINDOW(w->data));
+  });
 }
 
 void ready_step(GApplication*, gpointer data) {

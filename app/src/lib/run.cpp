@@ -1,7 +1,6 @@
 #include "lib/run.hpp"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <iostream>
@@ -9,6 +8,7 @@
 
 #include "husk/core/app.hpp"
 #include "husk/core/opener.hpp"
+#include "husk/core/stop.hpp"
 #include "lib/context.hpp"
 #include "lib/open_in_browser.hpp"
 #include "lib/setup.hpp"
@@ -18,11 +18,6 @@ namespace {
 
 constexpr const char* kContextThreadName = "generated husk context creation";
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
-
-[[noreturn]] void stop(const std::string& text) {
-  std::cerr << text << std::endl;
-  _exit(101);
-}
 
 struct ContextJob {
   const ContextGenerator* generate;
@@ -69,10 +64,13 @@ husk::Manifest build_manifest(const ContextGenerator& generate) {
   ContextJob job{&generate, std::nullopt};
   int rc = pthread_create(&thread, &attr, create_context, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  if (rc != 0)
+    husk::stop_process(std::string("unable to create thread with 8MiB stack: ") +
+                       std::strerror(rc));
   void* ended = nullptr;
   pthread_join(thread, &ended);
-  if (!ended || !job.manifest) stop("the generated Husk `Context` panicked during creation");
+  if (!ended || !job.manifest)
+    husk::stop_process("the generated Husk `Context` panicked during creation");
   return std::move(*job.manifest);
 }
 
@@ -85,7 +83,7 @@ void run() {
   husk::Manifest manifest = build_manifest(generate_context);
   auto built = builder.build(std::move(manifest));
   if (auto* error = std::get_if<std::string>(&built))
-    stop("error while running husk application: " + *error);
+    husk::stop_process("error while running husk application: " + *error);
   std::get<husk::App>(built).run([](husk::App&, husk::RunEvent) {});
 }
 
