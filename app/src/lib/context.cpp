@@ -36,9 +36,9 @@ husk::Icon window_icon() {
 
 std::variant<husk::Manifest, std::string> generate_context() {
   husk::Manifest m;
-  std::string error;
-  auto home = husk::parse_url(build::home_url, &error);
-  if (!home) return "invalid home page URL \"" + std::string(build::home_url) + "\": " + error;
+  auto home = husk::parse_url(build::home_url);
+  if (!home)
+    return "invalid home page URL \"" + std::string(build::home_url) + "\": " + home.error();
   m.config.app.windows.push_back(main_window(*home));
 
   // Security and application flags keep their defaults: no content security
@@ -49,8 +49,8 @@ std::variant<husk::Manifest, std::string> generate_context() {
   m.config.identity.version = kVersion;
   m.config.identity.identifier = kIdentifier;
 
-  auto version = husk::parse_version(kVersion, &error);
-  if (!version) return "invalid version \"" + std::string(kVersion) + "\": " + error;
+  auto version = husk::parse_version(kVersion);
+  if (!version) return "invalid version \"" + std::string(kVersion) + "\": " + version.error();
   m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
 
   auto authority = access_authority();
