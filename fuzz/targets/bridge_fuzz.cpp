@@ -58,8 +58,7 @@ struct Reached {
 
 const husk::Authority& authority() {
   static const auto built = zelt::access_authority();
-  static const std::shared_ptr<const husk::Authority> held =
-      std::get<std::shared_ptr<const husk::Authority>>(built);
+  static const std::shared_ptr<const husk::Authority> held = *built;
   return *held;
 }
 

@@ -43,7 +43,7 @@ husk::Invoke invoke_of(const std::string& cmd, std::variant<nlohmann::json, husk
 
 // The opener's scope as the program's access list resolves it.
 husk::ScopeLists opener_scope() {
-  auto authority = std::get<std::shared_ptr<const husk::Authority>>(zelt::access_authority());
+  auto authority = *zelt::access_authority();
   return authority->global_scope("opener");
 }
 

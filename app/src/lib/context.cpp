@@ -54,8 +54,8 @@ std::variant<husk::Manifest, std::string> generate_context() {
   m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
 
   auto authority = access_authority();
-  if (auto* failure = std::get_if<std::string>(&authority)) return *failure;
-  m.authority = std::get<std::shared_ptr<const husk::Authority>>(authority);
+  if (!authority) return authority.error();
+  m.authority = *authority;
   m.default_window_icon = window_icon();
   m.assets = local_bundle();
   return m;
