@@ -9,14 +9,14 @@ namespace zelt {
 bool handle_open_in_browser(husk::Invoke& invoke, const husk::Opener& opener,
                             const husk::ScopeLists& scope) {
   if (invoke.request.cmd != kOpenInBrowser) return false;
-  husk::StringArg url = husk::read_string_arg(invoke.request, "url", kOpenInBrowser);
-  if (url.error) {
-    invoke.respond(husk::Answer::error(*url.error));
+  auto url = husk::read_string_arg(invoke.request, "url", kOpenInBrowser);
+  if (!url) {
+    invoke.respond(husk::Answer::error(url.error()));
     return true;
   }
   // Passed on unchanged and with no program; whether it opened is not reported.
-  if (husk::opener_scope_allows(scope, *url.value, std::nullopt))
-    (void)opener.open_path(*url.value, std::nullopt);
+  if (husk::opener_scope_allows(scope, *url, std::nullopt))
+    (void)opener.open_path(*url, std::nullopt);
   invoke.respond(husk::Answer::success(nullptr));
   return true;
 }
