@@ -40,14 +40,14 @@ class RecordingOpener : public husk::Opener {
   mutable std::vector<Opened> opened;
   mutable std::vector<std::string> revealed;
 
-  std::optional<std::string> open_path(const std::string& path,
-                                       const std::optional<std::string>& with) const override {
+  husk::Status open_path(const std::string& path,
+                         const std::optional<std::string>& with) const override {
     opened.push_back({path, with});
-    return std::nullopt;
+    return {};
   }
-  std::optional<std::string> reveal_item(const std::string& path) const override {
+  husk::Status reveal_item(const std::string& path) const override {
     revealed.push_back(path);
-    return std::nullopt;
+    return {};
   }
 };
 

@@ -48,8 +48,8 @@ std::optional<std::pair<std::string, std::optional<std::string>>> read_target(
   return std::make_pair(*std::move(target), *std::move(with));
 }
 
-void answer_opened(Invoke& invoke, const std::optional<std::string>& failure) {
-  invoke.respond(failure ? Answer::error(*failure) : Answer::success(nullptr));
+void answer_opened(Invoke& invoke, const Status& opened) {
+  invoke.respond(opened ? Answer::success(nullptr) : Answer::error(opened.error()));
 }
 
 }  // namespace
