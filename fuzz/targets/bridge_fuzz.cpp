@@ -200,10 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string committed(take_line(rest));
   husk::DecodedMessage decoded = husk::decode_bridge_message(rest);
   if (!decoded.ids) return 0;  // nobody to answer: the bridge drops it
-  if (auto* refusal = std::get_if<std::string>(&decoded.result)) {
-    check_answer({husk::Answer::error(*refusal)}, *decoded.ids);
+  if (!decoded.result) {
+    check_answer({husk::Answer::error(decoded.result.error())}, *decoded.ids);
     return 0;
   }
-  route(std::move(std::get<husk::BridgeMessage>(decoded.result)), *decoded.ids, sender, committed);
+  route(*std::move(decoded.result), *decoded.ids, sender, committed);
   return 0;
 }
