@@ -39,29 +39,30 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
-std::variant<App, std::string> Builder::build(Manifest manifest) {
+Result<App> Builder::build(Manifest manifest) {
   // Before GTK starts: its renderer is fixed when it first draws.
   detail::choose_toolkit_renderer();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
-    return std::string("failed to initialize GTK: cannot open display ") +
-           (display ? display : "(unset)");
+    return Failure{std::string("failed to initialize GTK: cannot open display ") +
+                   (display ? display : "(unset)")};
   }
   auto shared = std::make_shared<AppShared>();
   shared->manifest = std::move(manifest);
   shared->handler = std::move(parts_->handler);
   shared->setup = std::move(parts_->setup);
   const std::string& id = shared->manifest.config.identity.identifier;
-  if (!g_application_id_is_valid(id.c_str())) return "invalid application identifier " + id;
+  if (!g_application_id_is_valid(id.c_str()))
+    return Failure{"invalid application identifier " + id};
   // Uniqueness on the session bus: a second start hands over to the first.
   shared->gapp = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   // The desktop entry and the theme icons are named after the application
   // id too: windows named the same way are matched to them by task switchers.
   gtk_window_set_default_icon_name(id.c_str());
 
-  std::string error;
-  shared->network_session = detail::create_network_session(id, &error);
-  if (!shared->network_session) return error;
+  auto session = detail::create_network_session(id);
+  if (!session) return Failure{session.error()};
+  shared->network_session = *session;
   detail::register_local_scheme(*shared, webkit_web_context_get_default());
 
   detail::install_menu_bar(*shared);
@@ -110,12 +111,12 @@ void ready_step(GApplication*, gpointer data) {
   }
   for (const auto& config : app.manifest.config.app.windows) {
     if (!config.create) continue;
-    if (auto error = detail::create_window(app, config); !error.empty())
-      stop(app, "Failed to setup app: " + error);
+    if (Status created = detail::create_window(app, config); !created)
+      stop(app, "Failed to setup app: " + created.error());
   }
   App handle{std::shared_ptr<AppShared>(std::shared_ptr<AppShared>{}, &app)};
   if (app.setup)
-    if (auto failure = app.setup(handle)) stop(app, *failure);
+    if (Status done = app.setup(handle); !done) stop(app, done.error());
   if (app.on_event) app.on_event(handle, RunEvent::Ready);
 }
 

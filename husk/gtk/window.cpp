@@ -61,8 +61,9 @@ GtkWindow* make_window(AppShared& app, const WindowConfig& config) {
 
 }  // namespace
 
-std::string create_window(AppShared& app, const WindowConfig& config) {
-  if (app.webviews.count(config.label)) return "a window labelled " + config.label + " exists";
+Status create_window(AppShared& app, const WindowConfig& config) {
+  if (app.webviews.count(config.label))
+    return Failure{"a window labelled " + config.label + " exists"};
   auto shared = std::make_shared<WebviewShared>();
   shared->label = config.label;
   shared->app = &app;

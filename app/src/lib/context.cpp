@@ -34,11 +34,12 @@ husk::Icon window_icon() {
 
 }  // namespace
 
-std::variant<husk::Manifest, std::string> generate_context() {
+husk::Result<husk::Manifest> generate_context() {
   husk::Manifest m;
   auto home = husk::parse_url(build::home_url);
   if (!home)
-    return "invalid home page URL \"" + std::string(build::home_url) + "\": " + home.error();
+    return husk::Failure{"invalid home page URL \"" + std::string(build::home_url) +
+                         "\": " + home.error()};
   m.config.app.windows.push_back(main_window(*home));
 
   // Security and application flags keep their defaults: no content security
@@ -50,11 +51,12 @@ std::variant<husk::Manifest, std::string> generate_context() {
   m.config.identity.identifier = kIdentifier;
 
   auto version = husk::parse_version(kVersion);
-  if (!version) return "invalid version \"" + std::string(kVersion) + "\": " + version.error();
+  if (!version)
+    return husk::Failure{"invalid version \"" + std::string(kVersion) + "\": " + version.error()};
   m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
 
   auto authority = access_authority();
-  if (!authority) return authority.error();
+  if (!authority) return husk::Failure{authority.error()};
   m.authority = *authority;
   m.default_window_icon = window_icon();
   m.assets = local_bundle();

@@ -33,11 +33,11 @@ void report_thread_failure(const std::string& reason) {
 std::optional<husk::Manifest> generate_on_this_thread(const ContextGenerator& generate) {
   try {
     auto result = generate();
-    if (auto* error = std::get_if<std::string>(&result)) {
-      report_thread_failure(*error);
+    if (!result) {
+      report_thread_failure(result.error());
       return std::nullopt;
     }
-    return std::move(std::get<husk::Manifest>(result));
+    return *std::move(result);
   } catch (const std::exception& e) {
     report_thread_failure(e.what());
   } catch (...) {
@@ -82,9 +82,8 @@ void run() {
 
   husk::Manifest manifest = build_manifest(generate_context);
   auto built = builder.build(std::move(manifest));
-  if (auto* error = std::get_if<std::string>(&built))
-    husk::stop_process("error while running husk application: " + *error);
-  std::get<husk::App>(built).run([](husk::App&, husk::RunEvent) {});
+  if (!built) husk::stop_process("error while running husk application: " + built.error());
+  built->run([](husk::App&, husk::RunEvent) {});
 }
 
 }  // namespace zelt
