@@ -40,14 +40,14 @@ class RecordingOpener : public husk::Opener {
   mutable std::vector<Opened> opened;
   mutable std::vector<std::string> revealed;
 
-  std::optional<std::string> open_path(const std::string& path,
-                                       const std::optional<std::string>& with) const override {
+  husk::Status open_path(const std::string& path,
+                         const std::optional<std::string>& with) const override {
     opened.push_back({path, with});
-    return std::nullopt;
+    return {};
   }
-  std::optional<std::string> reveal_item(const std::string& path) const override {
+  husk::Status reveal_item(const std::string& path) const override {
     revealed.push_back(path);
-    return std::nullopt;
+    return {};
   }
 };
 
@@ -58,8 +58,7 @@ struct Reached {
 
 const husk::Authority& authority() {
   static const auto built = zelt::access_authority();
-  static const std::shared_ptr<const husk::Authority> held =
-      std::get<std::shared_ptr<const husk::Authority>>(built);
+  static const std::shared_ptr<const husk::Authority> held = *built;
   return *held;
 }
 
@@ -201,10 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string committed(take_line(rest));
   husk::DecodedMessage decoded = husk::decode_bridge_message(rest);
   if (!decoded.ids) return 0;  // nobody to answer: the bridge drops it
-  if (auto* refusal = std::get_if<std::string>(&decoded.result)) {
-    check_answer({husk::Answer::error(*refusal)}, *decoded.ids);
+  if (!decoded.result) {
+    check_answer({husk::Answer::error(decoded.result.error())}, *decoded.ids);
     return 0;
   }
-  route(std::move(std::get<husk::BridgeMessage>(decoded.result)), *decoded.ids, sender, committed);
+  route(*std::move(decoded.result), *decoded.ids, sender, committed);
   return 0;
 }

@@ -9,10 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto version = husk::parse_version(text, &error);
+  const auto version = husk::parse_version(text);
   if (!version) {
-    fuzz::require(!error.empty(), "a refusal carries a reason", text);
+    fuzz::require(!version.error().empty(), "a refusal carries a reason", text);
     return 0;
   }
   const std::string written = version->to_string();

@@ -16,15 +16,14 @@ bool same(const husk::Url& a, const husk::Url& b) {
 }
 
 void check_parse(std::string_view text) {
-  std::string error;
-  const auto url = husk::parse_url(text, &error);
+  const auto url = husk::parse_url(text);
   if (!url) {
-    fuzz::require(!error.empty(), "a refusal carries a reason", text);
+    fuzz::require(!url.error().empty(), "a refusal carries a reason", text);
     return;
   }
   const std::string written = url->to_string();
-  const auto again = husk::parse_url(written, &error);
-  fuzz::require(again.has_value(), "a written URL parses again", written);
+  const auto again = husk::parse_url(written);
+  fuzz::require(again.ok(), "a written URL parses again", written);
   fuzz::require(same(*url, *again), "a written URL parses to the same parts", written);
   fuzz::require(again->to_string() == written, "writing is stable", written);
   const std::string origin = url->origin();

@@ -28,21 +28,22 @@ class Expander {
   explicit Expander(const PermissionManifests& manifests) : manifests_(manifests) {}
 
   // Adds every permission that `ref` names, directly or through sets.
-  std::string expand(const Ref& ref, Collected& out) {
+  Status expand(const Ref& ref, Collected& out) {
     auto m = manifests_.find(ref.manifest);
-    if (m == manifests_.end()) return "unknown permission manifest \"" + ref.manifest + "\"";
+    if (m == manifests_.end())
+      return Failure{"unknown permission manifest \"" + ref.manifest + "\""};
     const PermissionManifest& manifest = m->second;
     const std::string id = ref.manifest + ":" + ref.identifier;
     if (const PermissionSet* set = find_set(manifest, ref.identifier)) {
-      if (!open_sets_.insert(id).second) return "permission set \"" + id + "\" contains itself";
+      if (!open_sets_.insert(id).second)
+        return Failure{"permission set \"" + id + "\" contains itself"};
       for (const auto& member : set->permissions)
-        if (auto error = expand(split_reference(member, ref.manifest), out); !error.empty())
-          return error;
+        if (Status added = expand(split_reference(member, ref.manifest), out); !added) return added;
       open_sets_.erase(id);
       return {};
     }
     auto p = manifest.permissions.find(ref.identifier);
-    if (p == manifest.permissions.end()) return "unknown permission \"" + id + "\"";
+    if (p == manifest.permissions.end()) return Failure{"unknown permission \"" + id + "\""};
     if (seen_.insert(id).second) out.emplace_back(ref.manifest, &p->second);
     return {};
   }
@@ -118,8 +119,8 @@ std::string command_key(const std::string& manifest_key, const std::string& comm
   return "plugin:" + plugin_of(manifest_key) + "|" + command;
 }
 
-std::variant<ResolvedAccess, std::string> resolve_grants(const PermissionManifests& manifests,
-                                                         const std::vector<Grant>& grants) {
+Result<ResolvedAccess> resolve_grants(const PermissionManifests& manifests,
+                                      const std::vector<Grant>& grants) {
   ResolvedAccess out;
   out.has_app_manifest = manifests.count(kAppManifestKey) > 0;
   Resolver resolver(out);
@@ -128,9 +129,9 @@ std::variant<ResolvedAccess, std::string> resolve_grants(const PermissionManifes
     Collected permissions;
     for (const auto& name : grant.permissions) {
       if (name.find(':') == std::string::npos)
-        return "permission \"" + name + "\" names no manifest";
-      if (auto error = expander.expand(split_reference(name, {}), permissions); !error.empty())
-        return error;
+        return Failure{"permission \"" + name + "\" names no manifest"};
+      if (Status added = expander.expand(split_reference(name, {}), permissions); !added)
+        return Failure{added.error()};
     }
     for (const auto& [manifest_key, permission] : permissions)
       resolver.add(grant, manifest_key, *permission);

@@ -2,10 +2,10 @@
 // Turns grants (which windows, web views and pages get which permissions)
 // into the resolved tables of an access list.
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "husk/core/acl.hpp"
+#include "husk/core/result.hpp"
 
 namespace husk {
 
@@ -29,7 +29,7 @@ std::string plugin_of(const std::string& manifest_key);
 
 // The resolved tables, or the reason a grant cannot be resolved (an unknown
 // manifest or identifier, a set that contains itself).
-std::variant<ResolvedAccess, std::string> resolve_grants(const PermissionManifests& manifests,
-                                                         const std::vector<Grant>& grants);
+Result<ResolvedAccess> resolve_grants(const PermissionManifests& manifests,
+                                      const std::vector<Grant>& grants);
 
 }  // namespace husk

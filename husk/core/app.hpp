@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <variant>
 
 #include "husk/core/command.hpp"
 #include "husk/core/manifest.hpp"
+#include "husk/core/result.hpp"
 #include "husk/core/shell_texts.hpp"
 
 namespace husk {
@@ -48,8 +48,8 @@ struct Plugin {
 // Events of the run loop handed to the program's callback.
 enum class RunEvent { Ready, ExitRequested, Exit };
 
-// Returns nothing on success; otherwise the text the process stops with.
-using SetupHook = std::function<std::optional<std::string>(App&)>;
+// On failure, the reason is the text the process stops with.
+using SetupHook = std::function<Status(App&)>;
 using RunEventCallback = std::function<void(App&, RunEvent)>;
 
 class App {
@@ -90,7 +90,7 @@ class Builder {
   Builder& texts(ShellTexts texts);
   // Builds the application; the error is the reason, to be shown after
   // "error while running husk application: ".
-  std::variant<App, std::string> build(Manifest manifest);
+  Result<App> build(Manifest manifest);
 
  private:
   struct Parts;

@@ -26,10 +26,10 @@ std::string wrong_type(const std::string& key, const std::string& command,
 
 // The value under `key`, nullptr when absent; the error text when the body
 // cannot hold named arguments at all.
-std::variant<const nlohmann::json*, std::string> find_arg(const Request& request,
-                                                          const std::string& key,
-                                                          const std::string& command) {
-  if (std::holds_alternative<BytesPayload>(request.body)) return bytes_payload(key, command);
+Result<const nlohmann::json*> find_arg(const Request& request, const std::string& key,
+                                       const std::string& command) {
+  if (std::holds_alternative<BytesPayload>(request.body))
+    return Failure{bytes_payload(key, command)};
   const auto& args = std::get<nlohmann::json>(request.body);
   if (!args.is_object()) return static_cast<const nlohmann::json*>(nullptr);
   auto it = args.find(key);
@@ -54,26 +54,26 @@ std::string describe_json_value(const nlohmann::json& value) {
   }
 }
 
-StringArg read_string_arg(const Request& request, const std::string& key,
-                          const std::string& command) {
-  StringArg arg = read_optional_string_arg(request, key, command);
-  if (!arg.value && !arg.error) {
-    // Null counts as a value of the wrong type here, absence as missing.
-    const auto* args = std::get_if<nlohmann::json>(&request.body);
-    const bool is_null = args && args->is_object() && args->contains(key);
-    arg.error = is_null ? wrong_type(key, command, nullptr) : missing_key(key, command);
-  }
-  return arg;
+Result<std::string> read_string_arg(const Request& request, const std::string& key,
+                                    const std::string& command) {
+  auto arg = read_optional_string_arg(request, key, command);
+  if (!arg) return Failure{arg.error()};
+  if (*arg) return std::move(**arg);
+  // Null counts as a value of the wrong type here, absence as missing.
+  const auto* args = std::get_if<nlohmann::json>(&request.body);
+  const bool is_null = args && args->is_object() && args->contains(key);
+  return Failure{is_null ? wrong_type(key, command, nullptr) : missing_key(key, command)};
 }
 
-StringArg read_optional_string_arg(const Request& request, const std::string& key,
-                                   const std::string& command) {
+Result<std::optional<std::string>> read_optional_string_arg(const Request& request,
+                                                            const std::string& key,
+                                                            const std::string& command) {
   auto found = find_arg(request, key, command);
-  if (auto* error = std::get_if<std::string>(&found)) return {std::nullopt, *error};
-  const nlohmann::json* value = std::get<const nlohmann::json*>(found);
-  if (!value || value->is_null()) return {};
-  if (!value->is_string()) return {std::nullopt, wrong_type(key, command, *value)};
-  return {value->get<std::string>(), std::nullopt};
+  if (!found) return Failure{found.error()};
+  const nlohmann::json* value = *found;
+  if (!value || value->is_null()) return std::optional<std::string>();
+  if (!value->is_string()) return Failure{wrong_type(key, command, *value)};
+  return std::optional<std::string>(value->get<std::string>());
 }
 
 }  // namespace husk

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "husk/core/command.hpp"
+#include "husk/core/result.hpp"
 
 namespace husk {
 
@@ -12,18 +13,14 @@ namespace husk {
 // "sequence", "map", "string \"...\"".
 std::string describe_json_value(const nlohmann::json& value);
 
-struct StringArg {
-  std::optional<std::string> value;
-  // "invalid args `<key>` for command `<command>`: <reason>"
-  std::optional<std::string> error;
-};
+// A required string argument: its text, or the error text
+// "invalid args `<key>` for command `<command>`: <reason>".
+Result<std::string> read_string_arg(const Request& request, const std::string& key,
+                                    const std::string& command);
 
-// A required string argument: its text, or the error text.
-StringArg read_string_arg(const Request& request, const std::string& key,
-                          const std::string& command);
-
-// Like read_string_arg, but an absent key or null gives neither value nor error.
-StringArg read_optional_string_arg(const Request& request, const std::string& key,
-                                   const std::string& command);
+// Like read_string_arg, but an absent key or null is no text rather than an error.
+Result<std::optional<std::string>> read_optional_string_arg(const Request& request,
+                                                            const std::string& key,
+                                                            const std::string& command);
 
 }  // namespace husk

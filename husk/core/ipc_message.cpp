@@ -76,15 +76,15 @@ std::optional<CallbackIds> ids_of(const nlohmann::json& message) {
   return CallbackIds{*callback, *error};
 }
 
-std::variant<BridgeMessage, std::string> read_request(const nlohmann::json& message) {
+Result<BridgeMessage> read_request(const nlohmann::json& message) {
   // An empty name is still a name: the gate answers that no such command exists.
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return kInvalid + "no command name";
+  if (cmd == message.end() || !cmd->is_string()) return Failure{kInvalid + "no command name"};
   auto bytes = message.find("bytes");
   if (bytes != message.end()) {
     std::string raw;
     if (!bytes->is_string() || !decode_base64(bytes->get_ref<const std::string&>(), raw))
-      return kInvalid + "the byte body is not base64 text";
+      return Failure{kInvalid + "the byte body is not base64 text"};
     return BridgeMessage{cmd->get<std::string>(), BytesPayload{std::move(raw)}};
   }
   // Arguments of any shape go on to the gate and the command, which answer
@@ -166,13 +166,14 @@ bool decode_base64(std::string_view text, std::string& out) {
 
 DecodedMessage decode_bridge_message(std::string_view text) {
   if (text.size() > kMaxMessageBytes)
-    return {leading_ids(text), kInvalid + "larger than " + std::to_string(kMaxMessageBytes) + " bytes"};
+    return {leading_ids(text),
+            Failure{kInvalid + "larger than " + std::to_string(kMaxMessageBytes) + " bytes"}};
   if (nests_deeper_than(text, kMaxNestingDepth))
-    return {leading_ids(text), kInvalid + "nested too deeply"};
+    return {leading_ids(text), Failure{kInvalid + "nested too deeply"}};
   // No exceptions: a parse failure (invalid UTF-8 included) is a discarded value.
   nlohmann::json message = nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
-  if (message.is_discarded()) return {leading_ids(text), kInvalid + "not JSON"};
-  if (!message.is_object()) return {std::nullopt, kInvalid + "not an object"};
+  if (message.is_discarded()) return {leading_ids(text), Failure{kInvalid + "not JSON"}};
+  if (!message.is_object()) return {std::nullopt, Failure{kInvalid + "not an object"}};
   return {ids_of(message), read_request(message)};
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "husk/core/command.hpp"
+#include "husk/core/result.hpp"
 
 namespace husk {
 
@@ -35,7 +36,7 @@ struct DecodedMessage {
   // and the message is dropped.
   std::optional<CallbackIds> ids;
   // The request, or the reason it was refused (answered to `ids`).
-  std::variant<BridgeMessage, std::string> result;
+  Result<BridgeMessage> result;
 };
 
 // Reads {"callback": n, "error": n, "cmd": text, "args": object} or the same

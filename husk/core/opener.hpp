@@ -5,6 +5,7 @@
 #include <string>
 
 #include "husk/core/app.hpp"
+#include "husk/core/result.hpp"
 
 namespace husk {
 
@@ -16,10 +17,10 @@ class Opener {
   // Starts the user's default application for `path` (an address or a file
   // path), or the program `with`, detached, and returns without waiting for
   // it. The error tells why nothing could be started.
-  virtual std::optional<std::string> open_path(const std::string& path,
-                                               const std::optional<std::string>& with) const = 0;
+  virtual Status open_path(const std::string& path,
+                           const std::optional<std::string>& with) const = 0;
   // Shows the item in the file manager, selected where the file manager can.
-  virtual std::optional<std::string> reveal_item(const std::string& path) const = 0;
+  virtual Status reveal_item(const std::string& path) const = 0;
 };
 
 struct OpenerOptions {

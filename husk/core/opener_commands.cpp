@@ -39,17 +39,17 @@ std::string with_suffix(const std::optional<std::string>& with) {
 // the page with the argument error when either is unusable.
 std::optional<std::pair<std::string, std::optional<std::string>>> read_target(
     Invoke& invoke, const char* key, const std::string& command) {
-  StringArg target = read_string_arg(invoke.request, key, command);
-  StringArg with = read_optional_string_arg(invoke.request, "with", command);
-  if (target.error || with.error) {
-    invoke.respond(Answer::error(target.error ? *target.error : *with.error));
+  auto target = read_string_arg(invoke.request, key, command);
+  auto with = read_optional_string_arg(invoke.request, "with", command);
+  if (!target || !with) {
+    invoke.respond(Answer::error(!target ? target.error() : with.error()));
     return std::nullopt;
   }
-  return std::make_pair(*target.value, with.value);
+  return std::make_pair(*std::move(target), *std::move(with));
 }
 
-void answer_opened(Invoke& invoke, const std::optional<std::string>& failure) {
-  invoke.respond(failure ? Answer::error(*failure) : Answer::success(nullptr));
+void answer_opened(Invoke& invoke, const Status& opened) {
+  invoke.respond(opened ? Answer::success(nullptr) : Answer::error(opened.error()));
 }
 
 }  // namespace
@@ -83,9 +83,9 @@ bool handle_opener_command(Invoke& invoke, const std::string& command, const Ope
     return true;
   }
   if (command == "reveal_item_in_dir") {
-    StringArg path = read_string_arg(invoke.request, "path", command);
-    if (path.error) invoke.respond(Answer::error(*path.error));
-    else answer_opened(invoke, opener.reveal_item(*path.value));
+    auto path = read_string_arg(invoke.request, "path", command);
+    if (!path) invoke.respond(Answer::error(path.error()));
+    else answer_opened(invoke, opener.reveal_item(*path));
     return true;
   }
   return false;

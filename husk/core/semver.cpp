@@ -7,63 +7,57 @@
 namespace husk {
 namespace {
 
-bool fail(std::string* error, std::string why) {
-  if (error) *error = std::move(why);
-  return false;
-}
-
-bool parse_number(std::string_view s, std::uint64_t& out, std::string* error) {
-  if (s.empty()) return fail(error, "empty version number");
-  if (s.size() > 1 && s[0] == '0') return fail(error, "invalid leading zero");
+Status parse_number(std::string_view s, std::uint64_t& out) {
+  if (s.empty()) return Failure{"empty version number"};
+  if (s.size() > 1 && s[0] == '0') return Failure{"invalid leading zero"};
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   if (ec != std::errc() || end != s.data() + s.size())
-    return fail(error, "invalid version number '" + std::string(s) + "'");
-  return true;
+    return Failure{"invalid version number '" + std::string(s) + "'"};
+  return {};
 }
 
 bool is_ident_char(unsigned char c) { return std::isalnum(c) || c == '-'; }
 
-bool split_identifiers(std::string_view s, bool numeric_rules, std::vector<std::string>& out,
-                       std::string* error) {
+Status split_identifiers(std::string_view s, bool numeric_rules, std::vector<std::string>& out) {
   std::size_t start = 0;
   while (true) {
     auto dot = s.find('.', start);
     std::string_view id = s.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    if (id.empty()) return fail(error, "empty identifier segment");
+    if (id.empty()) return Failure{"empty identifier segment"};
     if (!std::all_of(id.begin(), id.end(), is_ident_char))
-      return fail(error, "unexpected character in identifier '" + std::string(id) + "'");
+      return Failure{"unexpected character in identifier '" + std::string(id) + "'"};
     bool numeric = std::all_of(id.begin(), id.end(), ::isdigit);
     if (numeric_rules && numeric && id.size() > 1 && id[0] == '0')
-      return fail(error, "invalid leading zero in pre-release identifier");
+      return Failure{"invalid leading zero in pre-release identifier"};
     out.emplace_back(id);
-    if (dot == std::string_view::npos) return true;
+    if (dot == std::string_view::npos) return {};
     start = dot + 1;
   }
 }
 
 }  // namespace
 
-std::optional<Version> parse_version(std::string_view text, std::string* error) {
+Result<Version> parse_version(std::string_view text) {
   Version v;
   std::string_view core = text;
   if (auto plus = core.find('+'); plus != std::string_view::npos) {
-    if (!split_identifiers(core.substr(plus + 1), false, v.build, error)) return std::nullopt;
+    if (Status ids = split_identifiers(core.substr(plus + 1), false, v.build); !ids)
+      return Failure{ids.error()};
     core = core.substr(0, plus);
   }
   if (auto dash = core.find('-'); dash != std::string_view::npos) {
-    if (!split_identifiers(core.substr(dash + 1), true, v.pre, error)) return std::nullopt;
+    if (Status ids = split_identifiers(core.substr(dash + 1), true, v.pre); !ids)
+      return Failure{ids.error()};
     core = core.substr(0, dash);
   }
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
   std::size_t start = 0;
   for (int i = 0; i < 3; ++i) {
     auto dot = core.find('.', start);
-    if ((i < 2) != (dot != std::string_view::npos)) {
-      fail(error, i < 2 ? "expected three dot-separated numbers" : "unexpected extra number");
-      return std::nullopt;
-    }
+    if ((i < 2) != (dot != std::string_view::npos))
+      return Failure{i < 2 ? "expected three dot-separated numbers" : "unexpected extra number"};
     auto piece = core.substr(start, i < 2 ? dot - start : std::string_view::npos);
-    if (!parse_number(piece, *parts[i], error)) return std::nullopt;
+    if (Status number = parse_number(piece, *parts[i]); !number) return Failure{number.error()};
     start = dot + 1;
   }
   return v;

@@ -1,10 +1,11 @@
 #pragma once
 // Semantic versions (semver.org 2.0.0): major.minor.patch[-pre][+build].
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "husk/core/result.hpp"
 
 namespace husk {
 
@@ -17,7 +18,7 @@ struct Version {
   bool operator==(const Version&) const = default;
 };
 
-// nullopt with a reason in *error when the text is not a semantic version.
-std::optional<Version> parse_version(std::string_view text, std::string* error = nullptr);
+// The version, or the reason the text is not a semantic version.
+Result<Version> parse_version(std::string_view text);
 
 }  // namespace husk

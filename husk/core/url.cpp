@@ -20,22 +20,17 @@ bool valid_scheme(std::string_view s) {
   });
 }
 
-bool fail(std::string* error, const char* why) {
-  if (error) *error = why;
-  return false;
-}
-
-// Splits "user@host:port" into host and port; false when malformed.
-bool parse_authority(std::string_view auth, Url& url, std::string* error) {
+// Splits "user@host:port" into host and port.
+Status parse_authority(std::string_view auth, Url& url) {
   if (auto at = auth.rfind('@'); at != std::string_view::npos) auth = auth.substr(at + 1);
   std::string_view host = auth;
   std::string_view port;
   if (!auth.empty() && auth[0] == '[') {
     auto close = auth.find(']');
-    if (close == std::string_view::npos) return fail(error, "invalid IPv6 host");
+    if (close == std::string_view::npos) return Failure{"invalid IPv6 host"};
     host = auth.substr(0, close + 1);
     if (close + 1 < auth.size()) {
-      if (auth[close + 1] != ':') return fail(error, "invalid host");
+      if (auth[close + 1] != ':') return Failure{"invalid host"};
       port = auth.substr(close + 2);
     }
   } else if (auto colon = auth.rfind(':'); colon != std::string_view::npos) {
@@ -43,20 +38,20 @@ bool parse_authority(std::string_view auth, Url& url, std::string* error) {
     port = auth.substr(colon + 1);
     // Only a bracketed IPv6 host may hold a colon: "a:b:" would otherwise pass
     // as host "a:b", whose written form reads back as host "a" with port "b".
-    if (host.find(':') != std::string_view::npos) return fail(error, "invalid host character");
+    if (host.find(':') != std::string_view::npos) return Failure{"invalid host character"};
   }
   for (unsigned char c : host)
     if (c <= ' ' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '|' || c == '%')
-      return fail(error, "invalid host character");
+      return Failure{"invalid host character"};
   if (!port.empty()) {
     if (port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit))
-      return fail(error, "invalid port number");
+      return Failure{"invalid port number"};
     unsigned value = static_cast<unsigned>(std::stoul(std::string(port)));
-    if (value > 65535) return fail(error, "invalid port number");
+    if (value > 65535) return Failure{"invalid port number"};
     url.port = value;
   }
   url.host = lower(host);
-  return true;
+  return {};
 }
 
 int utf8_sequence_length(std::string_view s, std::size_t i) {
@@ -123,14 +118,12 @@ std::string percent_decode_lossy(std::string_view text) {
   return utf8_lossy(raw);
 }
 
-std::optional<Url> parse_url(std::string_view text, std::string* error) {
+Result<Url> parse_url(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   auto colon = text.find(':');
-  if (colon == std::string_view::npos || !valid_scheme(text.substr(0, colon))) {
-    fail(error, "relative URL without a base");
-    return std::nullopt;
-  }
+  if (colon == std::string_view::npos || !valid_scheme(text.substr(0, colon)))
+    return Failure{"relative URL without a base"};
   Url url;
   url.scheme = lower(text.substr(0, colon));
   std::string_view rest = text.substr(colon + 1);
@@ -146,11 +139,9 @@ std::optional<Url> parse_url(std::string_view text, std::string* error) {
     rest.remove_prefix(2);
     auto slash = rest.find('/');
     std::string_view auth = rest.substr(0, slash);
-    if (!parse_authority(auth, url, error)) return std::nullopt;
-    if ((url.scheme == "http" || url.scheme == "https") && url.host->empty()) {
-      fail(error, "empty host");
-      return std::nullopt;
-    }
+    if (Status parsed = parse_authority(auth, url); !parsed) return Failure{parsed.error()};
+    if ((url.scheme == "http" || url.scheme == "https") && url.host->empty())
+      return Failure{"empty host"};
     url.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
   } else {
     url.path = std::string(rest);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "husk/core/result.hpp"
+
 namespace husk {
 
 struct Url {
@@ -20,8 +22,8 @@ struct Url {
   std::string to_string() const;
 };
 
-// Parses an absolute URL; nullopt with a reason in *error when it is not one.
-std::optional<Url> parse_url(std::string_view text, std::string* error = nullptr);
+// Parses an absolute URL; the reason when the text is not one.
+Result<Url> parse_url(std::string_view text);
 
 // Percent-decodes; byte sequences that are not valid UTF-8 become U+FFFD.
 std::string percent_decode_lossy(std::string_view text);

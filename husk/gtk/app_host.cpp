@@ -11,11 +11,10 @@ AppHost::~AppHost() {
   if (network_changed_) g_signal_handler_disconnect(g_network_monitor_get_default(), network_changed_);
 }
 
-std::string AppHost::start_engine() {
-  std::string error;
-  network_session_ = gtk::Ref<WebKitNetworkSession>::adopt(
-      gtk::create_network_session(manifest.config.identity.identifier, &error));
-  if (!network_session_) return error;
+Status AppHost::start_engine() {
+  auto session = gtk::create_network_session(manifest.config.identity.identifier);
+  if (!session) return Failure{session.error()};
+  network_session_ = gtk::Ref<WebKitNetworkSession>::adopt(*session);
   gtk::refuse_downloads(network_session_.get());
   gtk::register_local_scheme(*this, webkit_web_context_get_default());
   // While an offline error page is shown, its page is tried again as soon

@@ -29,8 +29,8 @@ class AppHost {
   // What every web view shares, set up once before the first one: the
   // persistent network session and its data store, the refusal of
   // downloads, the local scheme, the network monitor and the watch on the
-  // engine's network process. The error text when a data folder cannot be made.
-  std::string start_engine();
+  // engine's network process. The reason when a data folder cannot be made.
+  Status start_engine();
   WebKitNetworkSession* network_session() const { return network_session_.get(); }
 
   // A web view committed a document: the engine's network process is running by now.

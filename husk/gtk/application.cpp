@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 
+#include "husk/core/stop.hpp"
 #include "husk/gtk/app_host.hpp"
 #include "husk/gtk/builtin_commands.hpp"
 #include "husk/gtk/menu_bar.hpp"
@@ -44,13 +44,13 @@ Builder& Builder::texts(ShellTexts texts) {
   return *this;
 }
 
-std::variant<App, std::string> Builder::build(Manifest manifest) {
+Result<App> Builder::build(Manifest manifest) {
   // Before GTK starts: its renderer is fixed when it first draws.
   gtk::choose_toolkit_renderer();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
-    return std::string("failed to initialize GTK: cannot open display ") +
-           (display ? display : "(unset)");
+    return Failure{std::string("failed to initialize GTK: cannot open display ") +
+                   (display ? display : "(unset)")};
   }
   auto shared = std::make_shared<AppHost>();
   shared->manifest = std::move(manifest);
@@ -58,14 +58,15 @@ std::variant<App, std::string> Builder::build(Manifest manifest) {
   shared->setup = std::move(parts_->setup);
   shared->texts = std::move(parts_->texts);
   const std::string& id = shared->manifest.config.identity.identifier;
-  if (!g_application_id_is_valid(id.c_str())) return "invalid application identifier " + id;
+  if (!g_application_id_is_valid(id.c_str()))
+    return Failure{"invalid application identifier " + id};
   // Uniqueness on the session bus: a second start hands over to the first.
   shared->gapp = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   // The desktop entry and the theme icons are named after the application
   // id too: windows named the same way are matched to them by task switchers.
   gtk_window_set_default_icon_name(id.c_str());
 
-  if (auto error = shared->start_engine(); !error.empty()) return error;
+  if (Status started = shared->start_engine(); !started) return Failure{started.error()};
 
   gtk::install_menu_bar(*shared);
   gtk::register_builtin_groups(*shared);
@@ -96,12 +97,12 @@ std::shared_ptr<void> App::state_any(std::type_index type) const {
 namespace {
 
 [[noreturn]] void stop(AppHost& app, const std::string& text) {
-  std::cerr << text << std::endl;
   // No window may stay on screen: take them down before the process ends.
-  for (GList* w = gtk_application_get_windows(app.gapp); w; w = gtk_application_get_windows(app.gapp))
-    gtk_window_destroy(GTK_WINDOW(w->data));
-  std::fflush(nullptr);
-  _exit(101);
+  stop_process(text, [&app] {
+    for (GList* w = gtk_application_get_windows(app.gapp); w;
+         w = gtk_application_get_windows(app.gapp))
+      gtk_window_destroy(GTK_WINDOW(w->data));
+  });
 }
 
 void ready_step(GApplication*, gpointer data) {
@@ -121,7 +122,7 @@ void ready_step(GApplication*, gpointer data) {
   }
   App handle{std::shared_ptr<AppHost>(std::shared_ptr<AppHost>{}, &app)};
   if (app.setup)
-    if (auto failure = app.setup(handle)) stop(app, *failure);
+    if (Status done = app.setup(handle); !done) stop(app, done.error());
   if (app.on_event) app.on_event(handle, RunEvent::Ready);
 }
 

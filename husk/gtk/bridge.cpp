@@ -97,12 +97,11 @@ bool answer_script_message(WebviewHost& webview, JSCValue* message,
   if (!decoded.ids) return false;
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message),
                                                 *decoded.ids, webview.app);
-  if (auto* refusal = std::get_if<std::string>(&decoded.result)) {
-    pending->answer(Answer::error(*refusal));
+  if (!decoded.result) {
+    pending->answer(Answer::error(decoded.result.error()));
     return true;
   }
-  dispatch(webview, std::move(std::get<BridgeMessage>(decoded.result)), *sender_url,
-           std::move(pending));
+  dispatch(webview, *std::move(decoded.result), *sender_url, std::move(pending));
   return true;
 }
 

@@ -9,21 +9,20 @@ namespace husk::gtk {
 namespace {
 
 // Makes the folder (and its parents) private to the user.
-bool make_private_dir(const std::string& path, std::string* error) {
-  if (g_mkdir_with_parents(path.c_str(), 0700) != 0) {
-    *error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+Status make_private_dir(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), 0700) != 0)
+    return Failure{"cannot create " + path + ": " + std::strerror(errno)};
   g_chmod(path.c_str(), 0700);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-WebKitNetworkSession* create_network_session(const std::string& identifier, std::string* error) {
+Result<WebKitNetworkSession*> create_network_session(const std::string& identifier) {
   const std::string data = std::string(g_get_user_data_dir()) + "/" + identifier;
   const std::string cache = std::string(g_get_user_cache_dir()) + "/" + identifier;
-  if (!make_private_dir(data, error) || !make_private_dir(cache, error)) return nullptr;
+  if (Status made = make_private_dir(data); !made) return Failure{made.error()};
+  if (Status made = make_private_dir(cache); !made) return Failure{made.error()};
 
   WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
   // Cookies live in the data folder too, so a login survives restarts.

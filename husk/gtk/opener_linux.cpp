@@ -55,23 +55,21 @@ std::string uri_of(const std::string& text) {
 
 // The default handler of the address's scheme; for local files, the
 // handler of the file's type.
-GAppInfo* default_handler(const std::string& uri, std::string& error) {
+Result<GAppInfo*> default_handler(const std::string& uri) {
   std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(uri.c_str()), g_free);
   if (scheme)
     if (GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme.get())) return app;
-  if (!scheme || g_ascii_strcasecmp(scheme.get(), "file") != 0) {
-    error = "no application is registered for " + uri;
-    return nullptr;
-  }
+  if (!scheme || g_ascii_strcasecmp(scheme.get(), "file") != 0)
+    return Failure{"no application is registered for " + uri};
   GFile* file = g_file_new_for_uri(uri.c_str());
   GError* failure = nullptr;
   GAppInfo* app = g_file_query_default_handler(file, nullptr, &failure);
   g_object_unref(file);
-  if (!app) error = take_error(failure);
+  if (!app) return Failure{take_error(failure)};
   return app;
 }
 
-std::optional<std::string> launch(GAppInfo* app, const std::string& uri) {
+Status launch(GAppInfo* app, const std::string& uri) {
   GList uris = {const_cast<char*>(uri.c_str()), nullptr, nullptr};
   GAppLaunchContext* context = launch_context();
   GError* error = nullptr;
@@ -86,30 +84,29 @@ std::optional<std::string> launch(GAppInfo* app, const std::string& uri) {
     ok = g_app_info_launch_uris(app, &uris, context, &error);
   }
   g_object_unref(context);
-  if (!ok) return take_error(error);
-  return std::nullopt;
+  if (!ok) return Failure{take_error(error)};
+  return {};
 }
 
-std::optional<std::string> open_with_default(const std::string& text) {
+Status open_with_default(const std::string& text) {
   const std::string uri = uri_of(text);
   if (sandboxed()) {
     GAppLaunchContext* context = launch_context();
     // The portal answers later; what it makes of the address is not reported.
     g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, nullptr, nullptr);
     g_object_unref(context);
-    return std::nullopt;
+    return {};
   }
-  std::string error;
-  GAppInfo* app = default_handler(uri, error);
-  if (!app) return error;
-  auto failure = launch(app, uri);
-  g_object_unref(app);
-  return failure;
+  auto app = default_handler(uri);
+  if (!app) return Failure{app.error()};
+  Status launched = launch(*app, uri);
+  g_object_unref(*app);
+  return launched;
 }
 
 }  // namespace
 
-std::optional<std::string> spawn_detached(const std::vector<std::string>& argv) {
+Status spawn_detached(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -119,12 +116,12 @@ std::optional<std::string> spawn_detached(const std::vector<std::string>& argv) 
       nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, new_session, nullptr, null_fd, null_fd,
       null_fd, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &error);
   if (null_fd >= 0) close(null_fd);
-  if (!ok) return take_error(error);
-  return std::nullopt;
+  if (!ok) return Failure{take_error(error)};
+  return {};
 }
 
-std::optional<std::string> SystemOpener::open_path(const std::string& path,
-                                                   const std::optional<std::string>& with) const {
+Status SystemOpener::open_path(const std::string& path,
+                               const std::optional<std::string>& with) const {
   if (with) return spawn_detached({*with, path});
   return open_with_default(path);
 }

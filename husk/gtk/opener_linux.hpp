@@ -12,13 +12,12 @@ namespace husk::gtk {
 
 // Starts argv[0] (looked up in PATH) with the rest as its arguments,
 // detached; returns without waiting for it. Main thread.
-std::optional<std::string> spawn_detached(const std::vector<std::string>& argv);
+Status spawn_detached(const std::vector<std::string>& argv);
 
 class SystemOpener : public Opener {
  public:
-  std::optional<std::string> open_path(const std::string& path,
-                                       const std::optional<std::string>& with) const override;
-  std::optional<std::string> reveal_item(const std::string& path) const override;
+  Status open_path(const std::string& path, const std::optional<std::string>& with) const override;
+  Status reveal_item(const std::string& path) const override;
 };
 
 }  // namespace husk::gtk

@@ -10,7 +10,7 @@ namespace {
 
 void open_parent(const std::string& path) {
   std::unique_ptr<char, decltype(&g_free)> parent(g_path_get_dirname(path.c_str()), g_free);
-  SystemOpener().open_path(parent.get(), std::nullopt);  // a failure is dropped
+  (void)SystemOpener().open_path(parent.get(), std::nullopt);  // a failure is dropped
 }
 
 void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
@@ -27,13 +27,13 @@ void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-std::optional<std::string> SystemOpener::reveal_item(const std::string& path) const {
+Status SystemOpener::reveal_item(const std::string& path) const {
   if (!g_path_is_absolute(path.c_str()) || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
-    return "path does not exist: " + path;
+    return Failure{"path does not exist: " + path};
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) {
     open_parent(path);
-    return std::nullopt;
+    return {};
   }
   GFile* file = g_file_new_for_path(path.c_str());
   char* uri = g_file_get_uri(file);
@@ -45,7 +45,7 @@ std::optional<std::string> SystemOpener::reveal_item(const std::string& path) co
   g_free(uri);
   g_object_unref(file);
   g_object_unref(bus);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace husk::gtk

@@ -47,8 +47,8 @@ std::set<std::string> expected_keys() {
 
 std::shared_ptr<const husk::Authority> program_authority() {
   auto built = zelt::access_authority();
-  if (auto* error = std::get_if<std::string>(&built)) ADD_FAILURE() << *error;
-  return std::get<std::shared_ptr<const husk::Authority>>(built);
+  if (!built) ADD_FAILURE() << built.error();
+  return *built;
 }
 
 TEST(AccessList, GrantResolvesToExactlyTheNinetyLocalMainKeys) {
@@ -151,8 +151,8 @@ TEST(AccessList, GrantsThatCannotResolveSayWhy) {
   for (const auto& [permissions, error] : cases) {
     husk::Grant grant{{"main"}, {}, {husk::ExecutionContext::local()}, permissions};
     auto resolved = husk::resolve_grants(small_manifests(), {grant});
-    ASSERT_TRUE(std::holds_alternative<std::string>(resolved)) << permissions[0];
-    EXPECT_EQ(std::get<std::string>(resolved), error);
+    ASSERT_FALSE(resolved) << permissions[0];
+    EXPECT_EQ(resolved.error(), error);
   }
 }
 
@@ -164,8 +164,8 @@ TEST(AccessList, ResolveAccessMatchesLabelsContextsAndDenials) {
   husk::Grant denial{{"*"}, {}, {husk::ExecutionContext::remote("https://bad.example/*")},
                      {"core:demo:deny-b"}};
   auto resolved = husk::resolve_grants(small_manifests(), {local_main, by_webview, remote, denial});
-  ASSERT_TRUE(std::holds_alternative<husk::ResolvedAccess>(resolved));
-  const husk::Authority authority(small_manifests(), std::get<husk::ResolvedAccess>(resolved));
+  ASSERT_TRUE(resolved) << resolved.error();
+  const husk::Authority authority(small_manifests(), *resolved);
   const auto local = husk::Origin::local();
   const auto ok = husk::Origin::remote("https://ok.example/page");
   const auto bad = husk::Origin::remote("https://bad.example/page");
@@ -199,8 +199,8 @@ TEST(AccessList, ResolveAccessMatchesLabelsContextsAndDenials) {
 TEST(AccessList, CommandScopesFollowTheEntriesThatNameThem) {
   husk::Grant grant{{"main"}, {}, {husk::ExecutionContext::local()}, {"core:demo:scoped-a"}};
   auto resolved = husk::resolve_grants(small_manifests(), {grant});
-  ASSERT_TRUE(std::holds_alternative<husk::ResolvedAccess>(resolved));
-  const husk::Authority authority(small_manifests(), std::get<husk::ResolvedAccess>(resolved));
+  ASSERT_TRUE(resolved) << resolved.error();
+  const husk::Authority authority(small_manifests(), *resolved);
   auto entries = authority.resolve_access("plugin:demo|a", "main", "main", husk::Origin::local());
   ASSERT_TRUE(entries);
   ASSERT_TRUE((*entries)[0].scope_id);

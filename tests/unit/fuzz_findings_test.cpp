@@ -16,9 +16,11 @@ TEST(FuzzFindings, UrlHostWithABareColonIsRefused) {
       "x://h:1:2/p",
   };
   for (const char* text : refused) {
-    std::string error;
-    EXPECT_FALSE(husk::parse_url(text, &error)) << text;
-    EXPECT_EQ(error, "invalid host character") << text;
+    const auto url = husk::parse_url(text);
+    EXPECT_FALSE(url) << text;
+    if (!url) {
+      EXPECT_EQ(url.error(), "invalid host character") << text;
+    }
   }
 }
 

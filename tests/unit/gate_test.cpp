@@ -8,9 +8,7 @@
 
 namespace {
 
-std::shared_ptr<const husk::Authority> program_authority() {
-  return std::get<std::shared_ptr<const husk::Authority>>(zelt::access_authority());
-}
+std::shared_ptr<const husk::Authority> program_authority() { return *zelt::access_authority(); }
 
 // Where a passed request ended up.
 struct Trace {

@@ -18,8 +18,8 @@ class WindowIcon : public ::testing::Test {
  protected:
   void SetUp() override {
     auto result = zelt::generate_context();
-    ASSERT_TRUE(std::holds_alternative<husk::Manifest>(result));
-    icon_ = std::get<husk::Manifest>(result).default_window_icon;
+    ASSERT_TRUE(result) << result.error();
+    icon_ = result->default_window_icon;
   }
 
   Pixel at(int x, int y) const {

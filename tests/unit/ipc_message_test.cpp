@@ -61,30 +61,29 @@ TEST(IpcMessage, DecodesRequestsAndRefusesMalformedOnes) {
       EXPECT_EQ(decoded.ids->error, 12u) << shown;
     }
     if (c.refusal) {
-      ASSERT_TRUE(std::holds_alternative<std::string>(decoded.result)) << shown;
-      EXPECT_EQ(std::get<std::string>(decoded.result), c.refusal) << shown;
+      ASSERT_FALSE(decoded.result) << shown;
+      EXPECT_EQ(decoded.result.error(), c.refusal) << shown;
     } else if (c.answered) {
-      EXPECT_TRUE(std::holds_alternative<husk::BridgeMessage>(decoded.result)) << shown;
+      EXPECT_TRUE(decoded.result) << shown;
     }
   }
 }
 
 TEST(IpcMessage, ArgumentsAndBytesArriveAsSent) {
   auto args = decode_bridge_message(kIds + R"("cmd":"open_in_browser","args":{"url":"mailto:a b;$(x)&","n":[1,{"k":null}]}})");
-  const auto& message = std::get<husk::BridgeMessage>(args.result);
+  const auto& message = *args.result;
   EXPECT_EQ(message.cmd, "open_in_browser");
   EXPECT_EQ(std::get<nlohmann::json>(message.body),
             nlohmann::json::parse(R"({"url":"mailto:a b;$(x)&","n":[1,{"k":null}]})"));
 
   auto none = decode_bridge_message(kIds + R"("cmd":"c"})");
-  EXPECT_EQ(std::get<nlohmann::json>(std::get<husk::BridgeMessage>(none.result).body),
-            nlohmann::json::object());
+  EXPECT_EQ(std::get<nlohmann::json>(none.result->body), nlohmann::json::object());
 
   const std::pair<const char*, std::string> bytes[] = {
       {"AAEC/w==", std::string("\x00\x01\x02\xff", 4)}, {"aGk", "hi"}, {"", ""}};
   for (const auto& [base64, raw] : bytes) {
     auto decoded = decode_bridge_message(kIds + R"("cmd":"c","bytes":")" + base64 + "\"}");
-    const auto& body = std::get<husk::BridgeMessage>(decoded.result).body;
+    const auto& body = decoded.result->body;
     ASSERT_TRUE(std::holds_alternative<BytesPayload>(body)) << base64;
     EXPECT_EQ(std::get<BytesPayload>(body).bytes, raw) << base64;
   }
@@ -113,8 +112,7 @@ TEST(IpcMessage, LoneSurrogateEscapesBecomeReplacementCharacters) {
   // Outside strings nothing changes, whatever it looks like.
   EXPECT_EQ(husk::replace_lone_surrogate_escapes(R"({"a":1} \ud800)"), R"({"a":1} \ud800)");
   auto decoded = decode_bridge_message(kIds + R"("cmd":"c","args":{"u":"x\ud800"}})");
-  EXPECT_EQ(std::get<nlohmann::json>(std::get<husk::BridgeMessage>(decoded.result).body)["u"],
-            "x\xEF\xBF\xBD");
+  EXPECT_EQ(std::get<nlohmann::json>(decoded.result->body)["u"], "x\xEF\xBF\xBD");
 }
 
 TEST(IpcMessage, NestingIsCountedOutsideStringsOnly) {

@@ -18,15 +18,13 @@ TEST(ManifestCreation, EveryFailureStopsWithTheStopTextAndStatus101) {
     const char* reason;
   };
   const Case cases[] = {
-      {"an error text", [] { return std::variant<husk::Manifest, std::string>("no good"); },
+      {"an error text", [] { return husk::Result<husk::Manifest>(husk::Failure{"no good"}); },
        "no good"},
       {"a standard exception",
-       []() -> std::variant<husk::Manifest, std::string> { throw std::runtime_error("broken"); },
-       "broken"},
-      {"out of memory",
-       []() -> std::variant<husk::Manifest, std::string> { throw std::bad_alloc(); },
+       []() -> husk::Result<husk::Manifest> { throw std::runtime_error("broken"); }, "broken"},
+      {"out of memory", []() -> husk::Result<husk::Manifest> { throw std::bad_alloc(); },
        "std::bad_alloc"},
-      {"anything else", []() -> std::variant<husk::Manifest, std::string> { throw 42; },
+      {"anything else", []() -> husk::Result<husk::Manifest> { throw 42; },
        "an exception of unknown type"},
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -41,7 +39,7 @@ TEST(ManifestCreation, AManifestComesBack) {
   husk::Manifest manifest = zelt::build_manifest([] {
     husk::Manifest m;
     m.default_window_icon.width = 77;
-    return std::variant<husk::Manifest, std::string>(std::move(m));
+    return husk::Result<husk::Manifest>(std::move(m));
   });
   EXPECT_EQ(manifest.default_window_icon.width, 77u);
 }

@@ -7,8 +7,8 @@ namespace {
 
 husk::Manifest built() {
   auto result = zelt::generate_context();
-  EXPECT_TRUE(std::holds_alternative<husk::Manifest>(result));
-  return std::get<husk::Manifest>(std::move(result));
+  EXPECT_TRUE(result) << result.error();
+  return *std::move(result);
 }
 
 // One row per window-record field that differs between the program's window

@@ -23,8 +23,8 @@ using Kind = husk::MenuItem::Kind;
 
 husk::Manifest program_manifest() {
   auto result = zelt::generate_context();
-  EXPECT_TRUE(std::holds_alternative<husk::Manifest>(result));
-  return std::get<husk::Manifest>(std::move(result));
+  EXPECT_TRUE(result) << result.error();
+  return *std::move(result);
 }
 
 std::uint8_t bits(std::initializer_list<Modifier> list) {

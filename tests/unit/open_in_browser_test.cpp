@@ -11,14 +11,14 @@ namespace {
 struct RecordingOpener : husk::Opener {
   mutable std::vector<std::pair<std::string, std::optional<std::string>>> opened;
   mutable std::vector<std::string> revealed;
-  std::optional<std::string> failure;  // what every call answers
+  husk::Status failure;  // what every call answers
 
-  std::optional<std::string> open_path(const std::string& path,
-                                       const std::optional<std::string>& with) const override {
+  husk::Status open_path(const std::string& path,
+                         const std::optional<std::string>& with) const override {
     opened.emplace_back(path, with);
     return failure;
   }
-  std::optional<std::string> reveal_item(const std::string& path) const override {
+  husk::Status reveal_item(const std::string& path) const override {
     revealed.push_back(path);
     return failure;
   }
@@ -43,7 +43,7 @@ husk::Invoke invoke_of(const std::string& cmd, std::variant<nlohmann::json, husk
 
 // The opener's scope as the program's access list resolves it.
 husk::ScopeLists opener_scope() {
-  auto authority = std::get<std::shared_ptr<const husk::Authority>>(zelt::access_authority());
+  auto authority = *zelt::access_authority();
   return authority->global_scope("opener");
 }
 
@@ -123,7 +123,7 @@ TEST(OpenInBrowser, OpensOnlyMailTelephoneAndWebAddressesUnchanged) {
 
 TEST(OpenInBrowser, OpenerFailureStillAnswersNullAndExtraKeysChangeNothing) {
   RecordingOpener failing;
-  failing.failure = "no application is registered";
+  failing.failure = husk::Failure{"no application is registered"};
   Outcome failed = open_in_browser("open_in_browser", nlohmann::json{{"url", "https://x/"}}, failing);
   EXPECT_TRUE(failed.answer.ok);
   EXPECT_EQ(failed.answer.value, nullptr);
@@ -208,7 +208,7 @@ TEST(OpenerPlugin, OtherCommandsAndFailures) {
   EXPECT_TRUE(opener.opened.empty());
   // A failure of the opener is this command's answer.
   RecordingOpener failing;
-  failing.failure = "no application is registered for https://x/";
+  failing.failure = husk::Failure{"no application is registered for https://x/"};
   Outcome failed = opener_command("open_url", {{"url", "https://x/"}}, failing, scope);
   EXPECT_FALSE(failed.answer.ok);
   EXPECT_EQ(failed.answer.value, "no application is registered for https://x/");

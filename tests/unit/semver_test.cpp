@@ -33,9 +33,11 @@ TEST(Semver, RejectsInvalidTexts) {
                          "v1.2.3",  " 1.2.3",     "1.2.3 ",      "1.2.x",    "1.2.3-a_b",
                          "18446744073709551616.0.0"};
   for (const char* text : cases) {
-    std::string error;
-    EXPECT_FALSE(husk::parse_version(text, &error)) << '"' << text << '"';
-    EXPECT_FALSE(error.empty()) << text;
+    const auto version = husk::parse_version(text);
+    EXPECT_FALSE(version) << '"' << text << '"';
+    if (!version) {
+      EXPECT_FALSE(version.error().empty()) << text;
+    }
   }
 }
 

@@ -25,9 +25,8 @@ TEST(Url, ParsesAbsoluteUrls) {
       {"file:///etc/passwd", "file", "", -1, "/etc/passwd", "null"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto url = husk::parse_url(c.text, &error);
-    ASSERT_TRUE(url) << c.text << ": " << error;
+    auto url = husk::parse_url(c.text);
+    ASSERT_TRUE(url) << c.text << ": " << url.error();
     EXPECT_EQ(url->scheme, c.scheme) << c.text;
     EXPECT_EQ(url->host.has_value(), c.host != nullptr) << c.text;
     if (c.host) {
@@ -47,9 +46,11 @@ TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {
                          "http://", "https://host:99999/", "https://host:12ab/",
                          "http://ho st/", "://x"};
   for (const char* text : cases) {
-    std::string error;
-    EXPECT_FALSE(husk::parse_url(text, &error)) << '"' << text << '"';
-    EXPECT_FALSE(error.empty()) << text;
+    const auto url = husk::parse_url(text);
+    EXPECT_FALSE(url) << '"' << text << '"';
+    if (!url) {
+      EXPECT_FALSE(url.error().empty()) << text;
+    }
   }
 }
 

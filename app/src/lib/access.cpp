@@ -5,14 +5,13 @@
 
 namespace zelt {
 
-std::variant<std::shared_ptr<const husk::Authority>, std::string> access_authority() {
+husk::Result<std::shared_ptr<const husk::Authority>> access_authority() {
   husk::PermissionManifests manifests = husk::builtin_access_manifests();
   const husk::Grant grant{{"main"}, {}, {husk::ExecutionContext::local()},
                           {"core:default", "opener:default"}};
   auto resolved = husk::resolve_grants(manifests, {grant});
-  if (auto* error = std::get_if<std::string>(&resolved)) return "access list: " + *error;
-  return std::make_shared<const husk::Authority>(std::move(manifests),
-                                                 std::move(std::get<husk::ResolvedAccess>(resolved)));
+  if (!resolved) return husk::Failure{"access list: " + resolved.error()};
+  return std::make_shared<const husk::Authority>(std::move(manifests), *std::move(resolved));
 }
 
 }  // namespace zelt

@@ -35,11 +35,12 @@ husk::Icon window_icon() {
 
 }  // namespace
 
-std::variant<husk::Manifest, std::string> generate_context() {
+husk::Result<husk::Manifest> generate_context() {
   husk::Manifest m;
-  std::string error;
-  auto home = husk::parse_url(build::home_url, &error);
-  if (!home) return "invalid home page URL \"" + std::string(build::home_url) + "\": " + error;
+  auto home = husk::parse_url(build::home_url);
+  if (!home)
+    return husk::Failure{"invalid home page URL \"" + std::string(build::home_url) +
+                         "\": " + home.error()};
   m.config.app.windows.push_back(main_window(*home));
 
   // Security and application flags keep their defaults: no content security
@@ -50,13 +51,14 @@ std::variant<husk::Manifest, std::string> generate_context() {
   m.config.identity.version = kVersion;
   m.config.identity.identifier = kIdentifier;
 
-  auto version = husk::parse_version(kVersion, &error);
-  if (!version) return "invalid version \"" + std::string(kVersion) + "\": " + error;
+  auto version = husk::parse_version(kVersion);
+  if (!version)
+    return husk::Failure{"invalid version \"" + std::string(kVersion) + "\": " + version.error()};
   m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
 
   auto authority = access_authority();
-  if (auto* failure = std::get_if<std::string>(&authority)) return *failure;
-  m.authority = std::get<std::shared_ptr<const husk::Authority>>(authority);
+  if (!authority) return husk::Failure{authority.error()};
+  m.authority = *authority;
   m.default_window_icon = window_icon();
   m.assets = local_bundle();
   return m;

@@ -21,14 +21,14 @@ namespace {
 
 }  // namespace
 
-std::optional<std::string> start_reinjection(husk::Webview view, std::string_view script) {
+husk::Status start_reinjection(husk::Webview view, std::string_view script) {
   try {
     // Never joined: the loop ends with the process.
     std::thread(reinjection_loop, std::move(view), script).detach();
   } catch (const std::system_error& error) {
-    return "failed to spawn thread: " + error.code().message();
+    return husk::Failure{"failed to spawn thread: " + error.code().message()};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace zelt

@@ -1,7 +1,6 @@
 #include "lib/run.hpp"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <iostream>
@@ -9,6 +8,7 @@
 
 #include "husk/core/app.hpp"
 #include "husk/core/opener.hpp"
+#include "husk/core/stop.hpp"
 #include "lib/context.hpp"
 #include "lib/open_in_browser.hpp"
 #include "lib/setup.hpp"
@@ -19,11 +19,6 @@ namespace {
 
 constexpr const char* kContextThreadName = "generated husk context creation";
 constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
-
-[[noreturn]] void stop(const std::string& text) {
-  std::cerr << text << std::endl;
-  _exit(101);
-}
 
 struct ContextJob {
   const ContextGenerator* generate;
@@ -39,11 +34,11 @@ void report_thread_failure(const std::string& reason) {
 std::optional<husk::Manifest> generate_on_this_thread(const ContextGenerator& generate) {
   try {
     auto result = generate();
-    if (auto* error = std::get_if<std::string>(&result)) {
-      report_thread_failure(*error);
+    if (!result) {
+      report_thread_failure(result.error());
       return std::nullopt;
     }
-    return std::move(std::get<husk::Manifest>(result));
+    return *std::move(result);
   } catch (const std::exception& e) {
     report_thread_failure(e.what());
   } catch (...) {
@@ -70,10 +65,13 @@ husk::Manifest build_manifest(const ContextGenerator& generate) {
   ContextJob job{&generate, std::nullopt};
   int rc = pthread_create(&thread, &attr, create_context, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) stop(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  if (rc != 0)
+    husk::stop_process(std::string("unable to create thread with 8MiB stack: ") +
+                       std::strerror(rc));
   void* ended = nullptr;
   pthread_join(thread, &ended);
-  if (!ended || !job.manifest) stop("the generated Husk `Context` panicked during creation");
+  if (!ended || !job.manifest)
+    husk::stop_process("the generated Husk `Context` panicked during creation");
   return std::move(*job.manifest);
 }
 
@@ -86,9 +84,8 @@ void run() {
 
   husk::Manifest manifest = build_manifest(generate_context);
   auto built = builder.build(std::move(manifest));
-  if (auto* error = std::get_if<std::string>(&built))
-    stop("error while running husk application: " + *error);
-  std::get<husk::App>(built).run([](husk::App&, husk::RunEvent) {});
+  if (!built) husk::stop_process("error while running husk application: " + built.error());
+  built->run([](husk::App&, husk::RunEvent) {});
 }
 
 }  // namespace zelt

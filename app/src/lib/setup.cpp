@@ -9,10 +9,10 @@ namespace {
 constexpr std::string_view kMainLabel = "main";
 }
 
-std::optional<std::string> setup(husk::App& app) {
+husk::Status setup(husk::App& app) {
   // The web view `main` must be the one the window `main` was created with.
   auto view = app.get_webview(kMainLabel);
-  if (!view || view->window_label() != kMainLabel) return std::string("main window not found");
+  if (!view || view->window_label() != kMainLabel) return husk::Failure{"main window not found"};
   return start_reinjection(std::move(*view), integration_script);
 }
 
