@@ -29,8 +29,12 @@ ScreenPoint view_origin_on_screen(GtkWidget* widget) {
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface),
                           gdk_x11_display_get_xrootwindow(display), 0, 0, &root_x, &root_y,
                           &child);
-    origin.x = root_x;
-    origin.y = root_y;
+    // The X server counts in device pixels; the surface transform and the
+    // page count in logical ones, which are the device's divided by the
+    // surface's scale (GDK_SCALE=2 on a HiDPI screen).
+    const int scale = gdk_surface_get_scale_factor(surface);
+    origin.x = static_cast<double>(root_x) / scale;
+    origin.y = static_cast<double>(root_y) / scale;
   }
 #endif
   origin.x += surface_x;

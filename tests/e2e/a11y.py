@@ -29,6 +29,7 @@ _ROOT = "/org/a11y/atspi/accessible/root"
 _ACCESSIBLE = "org.a11y.atspi.Accessible"
 _TIMEOUT_MS = 5000
 _RELATIVE_TO_WINDOW = 1
+_STATE_FOCUSED = 12  # ATSPI_STATE_FOCUSED
 
 
 @dataclass
@@ -105,6 +106,16 @@ class Accessibility:
         found.append(Node(role, label, x, y, w, h, window, depth, (name, path)))
         for child_name, child_path in self._children(name, path):
             self._walk(child_name, child_path, window, depth + 1, found)
+
+    def focused(self, node):
+        """Whether the node has the keyboard focus (an item of an open menu
+        has it while the arrow keys are on it)."""
+        name, path = node.address
+        try:
+            low, high = self._call(self.bus, name, path, _ACCESSIBLE, "GetState")[0][:2]
+        except GLib.Error:
+            return False
+        return bool((low | high << 32) >> _STATE_FOCUSED & 1)
 
     def text_attributes(self, node):
         """The attributes of the node's text as a whole (family-name, size,

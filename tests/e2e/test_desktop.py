@@ -1,0 +1,168 @@
+"""What users of a desktop expect of any window, under X11: assistive
+technology reads the page and works the menu bar without a mouse, and on a
+screen scaled by 2 the window, the page and the mouse events the shell makes
+for the back and forward buttons all count in the same pixels.
+
+Fixture pages live in site/desktop/ and report what they see to /__report."""
+import pytest
+
+from a11y import Accessibility, subtree
+from harness import XServer, wait_until
+
+
+@pytest.fixture(name="xserver")
+def display_of_its_own(request):
+    """A display for one test, as in a11y.py (the accessibility bus launcher
+    leaves its address on the root window, which would mislead the next
+    program on a shared display). A test that needs a bigger screen passes
+    (width, height) through indirect parametrization."""
+    server = XServer(*getattr(request, "param", ()))
+    yield server
+    server.stop()
+
+
+@pytest.fixture
+def a11y(bus):
+    return Accessibility(bus.address)
+
+
+def start(launch, site, page, **kwargs):
+    """Starts the program, whose home page sends it on to a fixture page;
+    returns the program and the page's first report."""
+    site.route("/", f'<!doctype html><script>location.replace("/desktop/{page}")</script>')
+    app = launch(**kwargs)
+    app.wait_window()
+    ready = site.wait_report(lambda r: r.get("kind") == "ready", what=f"{page} to be shown")
+    return app, ready
+
+
+def report_of(site, kind, **match):
+    return site.wait_report(lambda r: r.get("kind") == kind
+                            and all(r.get(k) == v for k, v in match.items()),
+                            what=f"a '{kind}' report {match or ''}")
+
+
+# ----------------------------------------------------- assistive technology
+
+# What a screen reader has to find of content.html: (roles, name). AT-SPI
+# names the button's role "push button"; GTK's own buttons say "button".
+PAGE_CONTENT = [
+    ({"heading"}, "Quillon reading list"),
+    ({"link"}, "Saved for later"),
+    ({"push button", "button"}, "Mark all read"),
+]
+
+
+@pytest.mark.xfail(strict=True, raises=AssertionError, reason=(
+    "GTK 4.8, Debian 12's, cannot place another process's accessible objects in a "
+    "window's tree (it gained that in 4.14), so the engine exports none of the page; "
+    "strict, so that this passes and the mark has to go once the toolkit can"))
+def test_the_page_content_is_in_the_accessibility_tree(launch, site, a11y):
+    app, _ = start(launch, site, "content.html")
+
+    def missing():
+        shown = [n for n in a11y.nodes(app.pid)
+                 if n.window == "Quillonnet" and n.width > 0 and n.height > 0]
+        return [name for roles, name in PAGE_CONTENT
+                if not any(n.role in roles and n.name == name for n in shown)]
+    try:
+        wait_until(lambda: not missing(), 15, 0.3, "the page's content in the tree")
+    except AssertionError:
+        assert missing() == [], "not in the window's accessibility tree"
+
+
+def menu_state(a11y, app):
+    """(titles of the open menus, names of the focused items in them)."""
+    nodes = a11y.nodes(app.pid)
+    bar = next(n for n in nodes if n.role == "menu bar" and n.window == "Quillonnet")
+    titles = [n for n in subtree(nodes, bar) if n.depth == bar.depth + 1 and n.role == "menu item"]
+    opened, focused = [], []
+    for title in titles:
+        below = subtree(nodes, title)
+        if any(n.role == "menu" and n.width > 0 for n in below):
+            opened.append(title.name)
+            focused += [n.name for n in below if n.role == "menu item" and a11y.focused(n)]
+    return opened, focused
+
+
+def about_dialogs(app):
+    # --all: without it xdotool takes any window of the process.
+    return app.xdotool("search", "--all", "--onlyvisible", "--pid", app.pid, "--name",
+                       "^About Quillon$").split()
+
+
+# Keys in order, each with the only menu open after it and the item that has
+# the focus there: F10 opens the bar's first menu, Right and Left go along the
+# bar, Down and Up through the open menu's items.
+MENU_WALK = [
+    ("F10", "Quillon", "About Quillon"),
+    ("Right", "File", "Close Window"),
+    ("Right", "Edit", "Undo"),
+    ("Left", "File", "Close Window"),
+    ("Left", "Quillon", "About Quillon"),
+    ("Down", "Quillon", "Hide Quillon"),
+    ("Down", "Quillon", "Quit Quillon"),
+    ("Up", "Quillon", "Hide Quillon"),
+    ("Up", "Quillon", "About Quillon"),
+]
+
+
+def test_the_menu_bar_works_from_the_keyboard_alone(launch, site, a11y):
+    app, _ = start(launch, site, "content.html")
+    a11y.wait_node(app.pid, "menu item", "Help", window="Quillonnet")
+    app.xdotool("windowfocus", app.window)
+    wait_until(lambda: app.xdotool("getwindowfocus") == app.window, 10, 0.1,
+               "the window to have the keyboard")
+    assert menu_state(a11y, app) == ([], [])
+    for key, title, item in MENU_WALK:
+        app.xdotool("key", key)
+        try:
+            wait_until(lambda: menu_state(a11y, app) == ([title], [item]), 10, 0.2,
+                       f"{key} to leave {item!r} of the {title} menu focused")
+        except AssertionError:
+            assert menu_state(a11y, app) == ([title], [item]), f"after {key}"
+    app.xdotool("key", "Return")
+    wait_until(lambda: about_dialogs(app), 10, 0.1, "the About dialog")
+    product = a11y.wait_node(app.pid, "label", "Quillon", window="About Quillon")
+    assert product.width > 0
+    assert menu_state(a11y, app)[0] == []
+
+
+# ------------------------------------------------------------------ HiDPI
+
+SCALE = 2
+WINDOW = (1280, 800)  # in the page's (and GTK's logical) pixels
+# Room for the window away from the screen's corner: an origin of 0, 0 reads
+# the same in every kind of pixel.
+BIG_SCREEN = (3200, 2000)
+ORIGIN = (320, 200)  # device pixels, even so that their halves are whole
+
+
+@pytest.mark.parametrize("xserver", [BIG_SCREEN], indirect=True)
+def test_at_scale_two_window_page_and_history_buttons_count_in_css_pixels(
+        launch, site, base_env):
+    app, ready = start(launch, site, "scale.html", env=dict(base_env, GDK_SCALE=str(SCALE)))
+    assert app.geometry() == (WINDOW[0] * SCALE, WINDOW[1] * SCALE)
+    assert (ready["dpr"], ready["innerWidth"], ready["clientWidth"]) == (SCALE, WINDOW[0],
+                                                                         WINDOW[0])
+
+    app.xdotool("windowmove", app.window, *ORIGIN)
+    wait_until(lambda: app.area()[:2] == ORIGIN, 10, 0.05, "the window to move")
+    # 500, 300 CSS pixels into the window, in the X server's device pixels.
+    pointer = (ORIGIN[0] + 500 * SCALE, ORIGIN[1] + 300 * SCALE)
+    app.xdotool("mousemove", *pointer)
+    app.xdotool("click", "1")
+    real = report_of(site, "mousedown", button=0)
+    # The view spans the window's width, so across it the page's pixels are
+    # the window's; the menu bar above the view makes the vertical smaller.
+    assert real["trusted"] is True and real["clientX"] == 500 and 0 < real["clientY"] < 300
+
+    app.xdotool("click", "8")
+    for kind in ("mousedown", "mouseup"):
+        event = report_of(site, kind, button=3)
+        assert event["trusted"] is False
+        assert (event["clientX"], event["clientY"]) == (real["clientX"], real["clientY"]), kind
+        # The window's origin plus the view's place in it plus the client
+        # position, all in CSS pixels: where the pointer is, in CSS pixels.
+        assert (event["screenX"], event["screenY"]) == (pointer[0] / SCALE,
+                                                        pointer[1] / SCALE), kind
