@@ -126,13 +126,15 @@ void check_answer(const std::vector<husk::Answer>& answers, const husk::Callback
   fuzz::require(!reply.is_discarded(), "the answer is JSON", text);
   const bool ok = answers.front().ok;
   fuzz::require(reply["ok"] == ok, "the answer says whether it succeeded", text);
-  fuzz::require(reply["id"] == (ok ? ids.callback : ids.error), "the answer settles its callback", text);
+  fuzz::require(reply["id"] == (ok ? ids.callback : ids.error), "the answer settles its callback",
+                text);
 }
 
 void check_open_in_browser(const husk::Request& request, const husk::Answer& answer,
                            const RecordingOpener& opener, std::size_t opened_before) {
   const auto* args = std::get_if<nlohmann::json>(&request.body);
-  const bool has_url = args && args->is_object() && args->contains("url") && (*args)["url"].is_string();
+  const bool has_url =
+      args && args->is_object() && args->contains("url") && (*args)["url"].is_string();
   if (!has_url) {
     fuzz::require(!answer.ok, "open_in_browser without a text url is an error");
     fuzz::require(opener.opened.size() == opened_before, "nothing opened without a url");
@@ -143,7 +145,9 @@ void check_open_in_browser(const husk::Request& request, const husk::Answer& ans
   const bool in_scope = starts_with_allowed_scheme(url) && url.find('\0') == std::string::npos;
   fuzz::require(opener.opened.size() == opened_before + (in_scope ? 1 : 0),
                 "open_in_browser opens exactly the addresses of its scope", url);
-  if (in_scope) fuzz::require(opener.opened.back().path == url, "the address reaches the opener unchanged", url);
+  if (in_scope)
+    fuzz::require(opener.opened.back().path == url, "the address reaches the opener unchanged",
+                  url);
 }
 
 void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std::string& sender,
@@ -164,8 +168,9 @@ void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std:
 
   check_answer(answers, ids);
   for (const auto& hit : reached)
-    fuzz::require(origin.is_local() || (hit.plugin == husk::kChannelPlugin && hit.command == "fetch"),
-                  "a remote page reaches no plugin", message.cmd);
+    fuzz::require(
+        origin.is_local() || (hit.plugin == husk::kChannelPlugin && hit.command == "fetch"),
+        "a remote page reaches no plugin", message.cmd);
   for (const auto& opened : opener.opened) {
     fuzz::require(!opened.with, "the opener is never given a program", opened.path);
     fuzz::require(starts_with_allowed_scheme(opened.path), "the opener gets only scoped addresses",

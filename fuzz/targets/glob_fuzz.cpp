@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(husk::glob_match("*", text), "\"*\" matches any text", text);
   fuzz::require(husk::glob_match("https://*", "https://" + text), "a prefix scope matches", text);
   fuzz::require(husk::glob_match(escaped(text), text), "an escaped text matches itself", text);
-  if (plain(pattern)) fuzz::require(matched == (pattern == text), "a plain pattern is equality", pattern);
+  if (plain(pattern))
+    fuzz::require(matched == (pattern == text), "a plain pattern is equality", pattern);
   return 0;
 }

@@ -39,24 +39,41 @@ const std::set<std::string>& program_files() {
 }
 
 bool known_type(std::string_view type) {
-  static const std::set<std::string_view> kTypes = {
-      "text/css", "text/csv", "text/html", "image/vnd.microsoft.icon", "text/javascript",
-      "application/json", "application/ld+json", "video/mp4", "application/octet-stream",
-      "application/rtf", "image/svg+xml", "text/plain", "application/pdf", "image/x-icon",
-      "image/bmp", "image/gif", "image/webp", "image/png", "image/jpeg", "text/xml"};
+  static const std::set<std::string_view> kTypes = {"text/css",
+                                                    "text/csv",
+                                                    "text/html",
+                                                    "image/vnd.microsoft.icon",
+                                                    "text/javascript",
+                                                    "application/json",
+                                                    "application/ld+json",
+                                                    "video/mp4",
+                                                    "application/octet-stream",
+                                                    "application/rtf",
+                                                    "image/svg+xml",
+                                                    "text/plain",
+                                                    "application/pdf",
+                                                    "image/x-icon",
+                                                    "image/bmp",
+                                                    "image/gif",
+                                                    "image/webp",
+                                                    "image/png",
+                                                    "image/jpeg",
+                                                    "text/xml"};
   return kTypes.count(type) != 0;
 }
 
 void check_program_bundle(std::string_view url) {
   const husk::LocalResponse response = program_bundle().serve_local(url, kOrigin);
   fuzz::require(response.status == 200, "the program's bundle answers every request", url);
-  fuzz::require(program_files().count(response.body) == 1, "the body is one of the files unchanged", url);
+  fuzz::require(program_files().count(response.body) == 1, "the body is one of the files unchanged",
+                url);
   fuzz::require(response.headers.size() == 2, "exactly two headers", url);
   fuzz::require(response.headers[0].first == "Access-Control-Allow-Origin" &&
                     response.headers[0].second == kOrigin,
                 "the origin header comes first", url);
-  fuzz::require(response.headers[1].first == "Content-Type" && known_type(response.headers[1].second),
-                "a known content type", response.headers[1].second);
+  fuzz::require(
+      response.headers[1].first == "Content-Type" && known_type(response.headers[1].second),
+      "a known content type", response.headers[1].second);
 }
 
 void check_empty_bundle(std::string_view url) {
@@ -65,7 +82,8 @@ void check_empty_bundle(std::string_view url) {
   fuzz::require(response.status == 500, "an empty bundle finds nothing", url);
   fuzz::require(response.body.starts_with("asset not found: "), "the missing text", response.body);
   fuzz::require(fuzz::valid_utf8(response.body), "the missing path is valid UTF-8", response.body);
-  fuzz::require(response.header("Content-Type") == "text/plain", "the missing answer is plain text");
+  fuzz::require(response.header("Content-Type") == "text/plain",
+                "the missing answer is plain text");
 }
 
 void check_origin(std::string_view url) {

@@ -27,7 +27,8 @@ void check_parse(std::string_view text) {
   fuzz::require(same(*url, *again), "a written URL parses to the same parts", written);
   fuzz::require(again->to_string() == written, "writing is stable", written);
   const std::string origin = url->origin();
-  fuzz::require(origin == "null" || origin.starts_with(url->scheme + "://"), "origin shape", origin);
+  fuzz::require(origin == "null" || origin.starts_with(url->scheme + "://"), "origin shape",
+                origin);
 }
 
 void check_decoders(std::string_view text) {

@@ -14,6 +14,8 @@ struct Group {
   std::initializer_list<const char*> others;
 };
 
+// Kept by hand: a table, one group a row as the manifests have it.
+// clang-format off
 const Group kGroups[] = {
     {"core:app",
      {"version", "name", "husk_version", "identifier", "bundle_type", "register_listener",
@@ -63,6 +65,7 @@ const Group kGroups[] = {
       "start_resize_dragging", "toggle_maximize", "unmaximize", "unminimize"}},
     {"opener", {"open_url", "reveal_item_in_dir"}, {"open_path"}},
 };
+// clang-format on
 
 // The opener's default addresses: mail, telephone and web.
 const char* const kDefaultUrls[] = {"mailto:*", "tel:*", "http://*", "https://*"};
@@ -101,12 +104,12 @@ void add_default_urls(PermissionManifest& opener) {
 
 PermissionManifest core_manifest() {
   PermissionManifest core;
-  core.default_set = PermissionSet{
-      "default",
-      "",
-      {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
-       "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
-       "core:tray:default"}};
+  core.default_set =
+      PermissionSet{"default",
+                    "",
+                    {"core:path:default", "core:event:default", "core:window:default",
+                     "core:webview:default", "core:app:default", "core:image:default",
+                     "core:resources:default", "core:menu:default", "core:tray:default"}};
   return core;
 }
 

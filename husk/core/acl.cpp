@@ -12,8 +12,8 @@ bool any_matches(const std::vector<std::string>& patterns, const std::string& la
                      [&](const std::string& p) { return glob_match(p, label); });
 }
 
-bool entry_admits(const ResolvedEntry& entry, const std::string& window,
-                  const std::string& webview, const Origin& origin) {
+bool entry_admits(const ResolvedEntry& entry, const std::string& window, const std::string& webview,
+                  const Origin& origin) {
   if (!context_matches(entry.context, origin)) return false;
   // Web view patterns are tried first; either kind of label may grant.
   return any_matches(entry.webviews, webview) || any_matches(entry.windows, window);

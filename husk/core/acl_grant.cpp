@@ -79,7 +79,8 @@ class Resolver {
 
   void add(const Grant& grant, const std::string& manifest_key, const Permission& permission) {
     std::optional<std::uint64_t> scope_id;
-    const bool has_commands = !permission.commands_allow.empty() || !permission.commands_deny.empty();
+    const bool has_commands =
+        !permission.commands_allow.empty() || !permission.commands_deny.empty();
     if (has_scope(permission)) {
       if (has_commands) {
         scope_id = next_scope_id_++;

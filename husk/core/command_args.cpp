@@ -41,16 +41,23 @@ Result<const nlohmann::json*> find_arg(const Request& request, const std::string
 std::string describe_json_value(const nlohmann::json& value) {
   using nlohmann::json;
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
+    case json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
     case json::value_t::string:
       return "string " + value.dump(-1, ' ', false, json::error_handler_t::replace);
-    default: return "unexpected value";
+    default:
+      return "unexpected value";
   }
 }
 

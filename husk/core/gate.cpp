@@ -20,7 +20,8 @@ void attach_entries(Invoke& invoke, std::vector<ResolvedEntry> entries) {
 void dispatch_to_plugin(Invoke& invoke, const CommandName& name, const CommandRoutes& routes) {
   if (routes.plugins)
     for (const auto& plugin : *routes.plugins)
-      if (plugin.name == name.plugin && plugin.handle && plugin.handle(invoke, name.command)) return;
+      if (plugin.name == name.plugin && plugin.handle && plugin.handle(invoke, name.command))
+        return;
   invoke.respond(Answer::error("Command " + name.command + " not found"));
 }
 
@@ -41,7 +42,8 @@ GateDecision check_gate(const Authority* authority, const Request& request, cons
   std::optional<std::vector<ResolvedEntry>> entries;
   if (authority)
     entries = authority->resolve_access(cmd, request.window_label, request.webview_label, origin);
-  const bool gated = parse_command_name(cmd).is_plugin || (authority && authority->has_app_manifest());
+  const bool gated =
+      parse_command_name(cmd).is_plugin || (authority && authority->has_app_manifest());
   if (gated && cmd != kChannelFetch && !entries)
     return {"Command " + cmd + " not allowed by ACL", {}};
   return {std::nullopt, entries.value_or(std::vector<ResolvedEntry>{})};

@@ -91,7 +91,8 @@ Result<BridgeMessage> read_request(const nlohmann::json& message) {
   // for them: a refused command is refused whatever it was given, and a
   // command reads its named arguments from what it got.
   auto args = message.find("args");
-  if (args == message.end()) return BridgeMessage{cmd->get<std::string>(), nlohmann::json::object()};
+  if (args == message.end())
+    return BridgeMessage{cmd->get<std::string>(), nlohmann::json::object()};
   return BridgeMessage{cmd->get<std::string>(), *args};
 }
 
@@ -102,9 +103,12 @@ bool nests_deeper_than(std::string_view text, int limit) {
   bool in_string = false, escaped = false;
   for (char c : text) {
     if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -171,7 +175,8 @@ DecodedMessage decode_bridge_message(std::string_view text) {
   if (nests_deeper_than(text, kMaxNestingDepth))
     return {leading_ids(text), Failure{kInvalid + "nested too deeply"}};
   // No exceptions: a parse failure (invalid UTF-8 included) is a discarded value.
-  nlohmann::json message = nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
+  nlohmann::json message =
+      nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
   if (message.is_discarded()) return {leading_ids(text), Failure{kInvalid + "not JSON"}};
   if (!message.is_object()) return {std::nullopt, Failure{kInvalid + "not an object"}};
   return {ids_of(message), read_request(message)};

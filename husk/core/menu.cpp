@@ -65,10 +65,12 @@ Submenu application_menu(Factory& f, const std::string& title, std::string_view 
   items.push_back(f.services());
   items.push_back(f.separator());
   items.push_back(f.standard(named_label("Hide ", app_name), command("h"), StandardAction::hide));
-  items.push_back(f.standard("Hide Others", KeyEquivalent{mods({Modifier::Alt, Modifier::Command}), "h"},
+  items.push_back(f.standard("Hide Others",
+                             KeyEquivalent{mods({Modifier::Alt, Modifier::Command}), "h"},
                              StandardAction::hideOtherApplications));
   items.push_back(f.separator());
-  items.push_back(f.standard(named_label("Quit ", app_name), command("q"), StandardAction::terminate));
+  items.push_back(
+      f.standard(named_label("Quit ", app_name), command("q"), StandardAction::terminate));
   return f.submenu(title, std::move(items));
 }
 
@@ -89,19 +91,32 @@ Submenu edit_menu(Factory& f) {
 
 std::string_view selector(StandardAction action) {
   switch (action) {
-    case StandardAction::hide: return "hide:";
-    case StandardAction::hideOtherApplications: return "hideOtherApplications:";
-    case StandardAction::terminate: return "terminate:";
-    case StandardAction::performClose: return "performClose:";
-    case StandardAction::undo: return "undo:";
-    case StandardAction::redo: return "redo:";
-    case StandardAction::cut: return "cut:";
-    case StandardAction::copy: return "copy:";
-    case StandardAction::paste: return "paste:";
-    case StandardAction::selectAll: return "selectAll:";
-    case StandardAction::toggleFullScreen: return "toggleFullScreen:";
-    case StandardAction::performMiniaturize: return "performMiniaturize:";
-    case StandardAction::performZoom: return "performZoom:";
+    case StandardAction::hide:
+      return "hide:";
+    case StandardAction::hideOtherApplications:
+      return "hideOtherApplications:";
+    case StandardAction::terminate:
+      return "terminate:";
+    case StandardAction::performClose:
+      return "performClose:";
+    case StandardAction::undo:
+      return "undo:";
+    case StandardAction::redo:
+      return "redo:";
+    case StandardAction::cut:
+      return "cut:";
+    case StandardAction::copy:
+      return "copy:";
+    case StandardAction::paste:
+      return "paste:";
+    case StandardAction::selectAll:
+      return "selectAll:";
+    case StandardAction::toggleFullScreen:
+      return "toggleFullScreen:";
+    case StandardAction::performMiniaturize:
+      return "performMiniaturize:";
+    case StandardAction::performZoom:
+      return "performZoom:";
   }
   return {};
 }
@@ -118,8 +133,8 @@ MenuBar default_menu_bar(const Manifest& manifest, std::string_view app_name) {
   Submenu window = window_menu(f);
   Submenu help = f.submenu("Help", {}, std::string(HELP_MENU_ID));
   Submenu app = application_menu(f, product_name(manifest), app_name);
-  Submenu file = f.submenu(
-      "File", {f.standard("C&lose Window", command("w"), StandardAction::performClose)});
+  Submenu file =
+      f.submenu("File", {f.standard("C&lose Window", command("w"), StandardAction::performClose)});
   Submenu edit = edit_menu(f);
   Submenu view = f.submenu(
       "View", {f.standard("Toggle Full Screen",

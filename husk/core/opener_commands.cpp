@@ -69,8 +69,10 @@ bool handle_opener_command(Invoke& invoke, const std::string& command, const Ope
     auto target = read_target(invoke, "url", command);
     if (!target) return true;
     auto& [url, with] = *target;
-    if (!opener_scope_allows(scope, url, with)) invoke.respond(Answer::error(opener_refusal(url, with)));
-    else answer_opened(invoke, opener.open_path(url, with));
+    if (!opener_scope_allows(scope, url, with))
+      invoke.respond(Answer::error(opener_refusal(url, with)));
+    else
+      answer_opened(invoke, opener.open_path(url, with));
     return true;
   }
   if (command == "open_path") {
@@ -79,13 +81,16 @@ bool handle_opener_command(Invoke& invoke, const std::string& command, const Ope
     auto& [path, with] = *target;
     if (!scope_allows(scope, "path", path, with))
       invoke.respond(Answer::error("Not allowed to open path " + path + with_suffix(with)));
-    else answer_opened(invoke, opener.open_path(path, with));
+    else
+      answer_opened(invoke, opener.open_path(path, with));
     return true;
   }
   if (command == "reveal_item_in_dir") {
     auto path = read_string_arg(invoke.request, "path", command);
-    if (!path) invoke.respond(Answer::error(path.error()));
-    else answer_opened(invoke, opener.reveal_item(*path));
+    if (!path)
+      invoke.respond(Answer::error(path.error()));
+    else
+      answer_opened(invoke, opener.reveal_item(*path));
     return true;
   }
   return false;

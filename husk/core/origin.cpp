@@ -51,7 +51,8 @@ Origin request_origin(const std::string& text, const OriginRules& rules) {
 
 Origin message_origin(const std::string& sender_url, const std::string& committed_url,
                       const OriginRules& rules) {
-  if (request_origin(sender_url, rules).is_local() && request_origin(committed_url, rules).is_local())
+  if (request_origin(sender_url, rules).is_local() &&
+      request_origin(committed_url, rules).is_local())
     return Origin::local();
   return Origin::remote(sender_url);
 }

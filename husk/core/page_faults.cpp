@@ -20,9 +20,12 @@ FaultStep PageFaults::after_engine_crash(std::string_view current_uri, Clock::ti
 
 std::optional<FaultStep> PageFaults::after_load_failure(LoadFailure failure, std::string_view uri) {
   switch (failure) {
-    case LoadFailure::ShellPolicy: return FaultStep{};
-    case LoadFailure::NotTheNetwork: return std::nullopt;
-    case LoadFailure::Network: return show(ErrorPage::Offline, std::string(uri));
+    case LoadFailure::ShellPolicy:
+      return FaultStep{};
+    case LoadFailure::NotTheNetwork:
+      return std::nullopt;
+    case LoadFailure::Network:
+      return show(ErrorPage::Offline, std::string(uri));
   }
   return std::nullopt;
 }

@@ -20,9 +20,9 @@ enum class ErrorPage { None, Offline, Crashed };
 
 // Why a load failed, as far as the rules care.
 enum class LoadFailure {
-  ShellPolicy,  // the shell refused the response (see page_policy.hpp): the page stays
+  ShellPolicy,    // the shell refused the response (see page_policy.hpp): the page stays
   NotTheNetwork,  // cancelled, replaced, or a download: the engine's default answer
-  Network,  // no network, no route, no such host, a refused or broken connection
+  Network,        // no network, no route, no such host, a refused or broken connection
 };
 
 struct FaultStep {

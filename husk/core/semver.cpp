@@ -64,7 +64,8 @@ Result<Version> parse_version(std::string_view text) {
 }
 
 std::string Version::to_string() const {
-  std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string out =
+      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   auto join = [&](char lead, const std::vector<std::string>& ids) {
     for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? '.' : lead) + ids[i];
   };

@@ -34,6 +34,8 @@ struct Color {
 };
 struct WindowEffects {};  // no effect is configured by this program
 
+// Kept by hand: the fields are numbered in their declared order.
+// clang-format off
 struct WindowConfig {
   std::string label = "main";                                       // 1
   bool create = true;                                               // 2
@@ -93,5 +95,6 @@ struct WindowConfig {
   std::optional<std::array<std::uint8_t, 16>> data_store_identifier; // 56
   ScrollBarStyle scroll_bar_style = ScrollBarStyle::Default;        // 57
 };
+// clang-format on
 
 }  // namespace husk

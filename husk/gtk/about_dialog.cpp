@@ -10,7 +10,8 @@ GtkWidget* open_dialog = nullptr;
 
 std::string version_text(const AboutMetadata& about) {
   std::string text = about.version.value_or("");
-  if (about.short_version) text += text.empty() ? *about.short_version : " (" + *about.short_version + ")";
+  if (about.short_version)
+    text += text.empty() ? *about.short_version : " (" + *about.short_version + ")";
   return text;
 }
 
@@ -28,8 +29,12 @@ void fill(GtkAboutDialog* dialog, const AboutMetadata& about, const Icon& fallba
 // Close Window acts on the window that has the focus, the About dialog too.
 void add_close_action(GtkWindow* window) {
   static const GActionEntry entries[] = {
-      {"close", [](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
-       nullptr, nullptr, nullptr, {}},
+      {"close",
+       [](GSimpleAction*, GVariant*, gpointer w) { gtk_window_close(GTK_WINDOW(w)); },
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
   };
   g_autoptr(GSimpleActionGroup) group = g_simple_action_group_new();
   g_action_map_add_action_entries(G_ACTION_MAP(group), entries, G_N_ELEMENTS(entries), window);

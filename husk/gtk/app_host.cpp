@@ -8,7 +8,8 @@
 namespace husk {
 
 AppHost::~AppHost() {
-  if (network_changed_) g_signal_handler_disconnect(g_network_monitor_get_default(), network_changed_);
+  if (network_changed_)
+    g_signal_handler_disconnect(g_network_monitor_get_default(), network_changed_);
 }
 
 Status AppHost::start_engine() {

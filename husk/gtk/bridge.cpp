@@ -66,7 +66,8 @@ void dispatch(WebviewHost& webview, BridgeMessage message, const std::string& se
   invoke.app = pending->app();
   invoke.respond = [pending](Answer answer) { pending->answer(answer); };
   const CommandRoutes routes{app.manifest.authority.get(), &app.plugins, &app.handler};
-  const Origin origin = message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest));
+  const Origin origin =
+      message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest));
   route_command(std::move(invoke), origin, routes);
 }
 
@@ -95,8 +96,8 @@ bool answer_script_message(WebviewHost& webview, JSCValue* message,
   text.reset();  // a large message need not stay while the command runs
   // Without callback ids nobody can be answered: the message is dropped.
   if (!decoded.ids) return false;
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message),
-                                                *decoded.ids, webview.app);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), *decoded.ids,
+                                                webview.app);
   if (!decoded.result) {
     pending->answer(Answer::error(decoded.result.error()));
     return true;

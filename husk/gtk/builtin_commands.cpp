@@ -40,20 +40,33 @@ nlohmann::json size_of(GtkWindow* window) {
 
 CommandTable window_commands() {
   return {
-      {"title", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_title(w) ? gtk_window_get_title(w) : ""); })},
-      {"is_maximized", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_maximized(w) != 0); })},
-      {"is_fullscreen", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_fullscreen(w) != 0); })},
-      {"is_focused", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_active(w) != 0); })},
-      {"is_visible", on_window([](GtkWindow* w) { return nlohmann::json(gtk_widget_get_visible(GTK_WIDGET(w)) != 0); })},
-      {"is_decorated", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_decorated(w) != 0); })},
-      {"is_resizable", on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_resizable(w) != 0); })},
-      {"scale_factor", on_window([](GtkWindow* w) { return nlohmann::json(gtk_widget_get_scale_factor(GTK_WIDGET(w))); })},
+      {"title", on_window([](GtkWindow* w) {
+         return nlohmann::json(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
+       })},
+      {"is_maximized",
+       on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_maximized(w) != 0); })},
+      {"is_fullscreen",
+       on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_fullscreen(w) != 0); })},
+      {"is_focused",
+       on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_is_active(w) != 0); })},
+      {"is_visible", on_window([](GtkWindow* w) {
+         return nlohmann::json(gtk_widget_get_visible(GTK_WIDGET(w)) != 0);
+       })},
+      {"is_decorated",
+       on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_decorated(w) != 0); })},
+      {"is_resizable",
+       on_window([](GtkWindow* w) { return nlohmann::json(gtk_window_get_resizable(w) != 0); })},
+      {"scale_factor", on_window([](GtkWindow* w) {
+         return nlohmann::json(gtk_widget_get_scale_factor(GTK_WIDGET(w)));
+       })},
       {"inner_size", on_window(size_of)},
       {"internal_toggle_maximize", on_window([](GtkWindow* w) {
          // A window that may not be resized is not maximized either.
          if (gtk_window_get_resizable(w)) {
-           if (gtk_window_is_maximized(w)) gtk_window_unmaximize(w);
-           else gtk_window_maximize(w);
+           if (gtk_window_is_maximized(w))
+             gtk_window_unmaximize(w);
+           else
+             gtk_window_maximize(w);
          }
          return nlohmann::json();
        })},
@@ -76,7 +89,8 @@ CommandTable app_commands() {
 
 CommandTable webview_commands() {
   return {
-      {"get_all_webviews", [](AppHost& app, const Invoke&) {
+      {"get_all_webviews",
+       [](AppHost& app, const Invoke&) {
          nlohmann::json list = nlohmann::json::array();
          for (const auto& [label, webview] : app.webviews)
            list.push_back({{"windowLabel", webview->window_label}, {"label", label}});
@@ -89,9 +103,11 @@ CommandTable webview_commands() {
 // Nothing in this application queues any, so every fetch finds nothing.
 CommandTable channel_commands() {
   return {
-      {"fetch", [](AppHost&, const Invoke& invoke) {
+      {"fetch",
+       [](AppHost&, const Invoke& invoke) {
          const auto* args = std::get_if<nlohmann::json>(&invoke.request.body);
-         const nlohmann::json id = args && args->is_object() ? args->value("id", nlohmann::json()) : nullptr;
+         const nlohmann::json id =
+             args && args->is_object() ? args->value("id", nlohmann::json()) : nullptr;
          return Answer::error("no data queued for channel " + id.dump());
        }},
   };
@@ -100,7 +116,8 @@ CommandTable channel_commands() {
 Plugin group(AppHost& app, std::string name, CommandTable commands) {
   Plugin plugin;
   plugin.name = std::move(name);
-  plugin.handle = [&app, commands = std::move(commands)](Invoke& invoke, const std::string& command) {
+  plugin.handle = [&app, commands = std::move(commands)](Invoke& invoke,
+                                                         const std::string& command) {
     auto it = commands.find(command);
     if (it == commands.end()) return false;
     invoke.respond(it->second(app, invoke));

@@ -87,7 +87,8 @@ std::optional<graphene_point_t> in_view(DragState* state, double x, double y) {
     const graphene_point_t at_window =
         GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
     at_view = at_window;
-    if (!gtk_widget_compute_point(GTK_WIDGET(root), view, &at_window, &*at_view)) at_view = at_window;
+    if (!gtk_widget_compute_point(GTK_WIDGET(root), view, &at_window, &*at_view))
+      at_view = at_window;
   }
   return at_view;
 }
@@ -136,9 +137,10 @@ void silence(GObject* controller) {
   guint count = 0;
   g_autofree guint* ids = g_signal_list_ids(G_OBJECT_TYPE(controller), &count);
   for (guint i = 0; i < count; ++i) {
-    constexpr auto kUnblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
-    while (gulong handler = g_signal_handler_find(controller, kUnblocked, ids[i], 0, nullptr,
-                                                  nullptr, nullptr))
+    constexpr auto kUnblocked =
+        static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+    while (gulong handler =
+               g_signal_handler_find(controller, kUnblocked, ids[i], 0, nullptr, nullptr, nullptr))
       g_signal_handler_block(controller, handler);
   }
 }
@@ -164,7 +166,6 @@ gboolean take_every_drag(GtkDropTargetAsync* target, GdkDrop*, gpointer) {
   silence_drop_targets(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
   return TRUE;
 }
-
 
 GdkDragAction on_enter(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointer data) {
   auto* state = static_cast<DragState*>(data);
@@ -201,8 +202,6 @@ gboolean on_drop(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointe
   read_paths(state, drop, x, y, dropped);
   return TRUE;
 }
-
-
 
 }  // namespace
 

@@ -10,10 +10,14 @@ namespace {
 
 const char* event_name(DragDropKind kind) {
   switch (kind) {
-    case DragDropKind::Entered: return "husk://drag-enter";
-    case DragDropKind::Over: return "husk://drag-over";
-    case DragDropKind::Dropped: return "husk://drag-drop";
-    case DragDropKind::Left: return "husk://drag-leave";
+    case DragDropKind::Entered:
+      return "husk://drag-enter";
+    case DragDropKind::Over:
+      return "husk://drag-over";
+    case DragDropKind::Dropped:
+      return "husk://drag-drop";
+    case DragDropKind::Left:
+      return "husk://drag-leave";
   }
   return "";
 }
@@ -28,10 +32,10 @@ nlohmann::json payload(const DragDropEvent& event) {
 }  // namespace
 
 void report_drag_drop(const std::string& window_label, const DragDropEvent& event) {
-  const std::string body = payload(event).dump(-1, ' ', false,
-                                                nlohmann::json::error_handler_t::replace);
-  g_log("husk", G_LOG_LEVEL_DEBUG, "window %s: %s %s", window_label.c_str(),
-        event_name(event.kind), body.c_str());
+  const std::string body =
+      payload(event).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  g_log("husk", G_LOG_LEVEL_DEBUG, "window %s: %s %s", window_label.c_str(), event_name(event.kind),
+        body.c_str());
 }
 
 }  // namespace husk::gtk

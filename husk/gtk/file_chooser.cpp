@@ -58,15 +58,16 @@ void end_with_window(GtkWidget*, gpointer data) {
 void run_file_chooser(GtkWindow* window, WebKitFileChooserRequest* request) {
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   // No button labels of our own: the chooser's defaults are in the user's language.
-  auto dialog = Ref<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-      multiple ? "Open Files" : "Open File", window, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-      nullptr));
+  auto dialog = Ref<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(multiple ? "Open Files" : "Open File", window,
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog.get()), multiple);
   // The input's accept attribute, as the engine reads it.
   if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request))
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog.get()), filter);
-  auto* chooser = new Chooser{Ref<WebKitFileChooserRequest>::share(request), dialog, GTK_WIDGET(window)};
+  auto* chooser =
+      new Chooser{Ref<WebKitFileChooserRequest>::share(request), dialog, GTK_WIDGET(window)};
   g_signal_connect(dialog.get(), "response", G_CALLBACK(hand_over), chooser);
   chooser->window_gone = g_signal_connect(window, "destroy", G_CALLBACK(end_with_window), chooser);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));

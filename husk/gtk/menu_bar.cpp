@@ -74,8 +74,8 @@ void add_application_actions(MenuContext* context) {
       {"hide", on_hide, nullptr, nullptr, nullptr, {}},
       {"quit", on_quit, nullptr, nullptr, nullptr, {}},
   };
-  g_action_map_add_action_entries(G_ACTION_MAP(context->app->gapp), entries,
-                                  G_N_ELEMENTS(entries), context);
+  g_action_map_add_action_entries(G_ACTION_MAP(context->app->gapp), entries, G_N_ELEMENTS(entries),
+                                  context);
 }
 
 }  // namespace
@@ -94,8 +94,9 @@ void install_menu_bar(AppHost& app) {
   // GTK takes a menu bar only from a registered application: hand it over
   // at start-up, which comes before the ready step creates any window.
   GMenu* menubar = build_menu_bar(bar);
-  g_signal_connect_data(app.gapp, "startup", G_CALLBACK(set_menu_bar), menubar,
-                        [](gpointer m, GClosure*) { g_object_unref(m); }, G_CONNECT_DEFAULT);
+  g_signal_connect_data(
+      app.gapp, "startup", G_CALLBACK(set_menu_bar), menubar,
+      [](gpointer m, GClosure*) { g_object_unref(m); }, G_CONNECT_DEFAULT);
   for (const auto& [action, accels] : bar.accels) {
     std::vector<const char*> list;
     for (const auto& accel : accels) list.push_back(accel.c_str());

@@ -11,19 +11,32 @@ std::optional<std::string> standard_action_name(StandardAction action) {
   switch (action) {
     // Linux has no application hiding: Hide minimizes instead, and there are
     // no other applications' windows for us to hide.
-    case StandardAction::hide: return "app.hide";
-    case StandardAction::hideOtherApplications: return std::nullopt;
-    case StandardAction::terminate: return "app.quit";
-    case StandardAction::performClose: return "win.close";
-    case StandardAction::undo: return "win.undo";
-    case StandardAction::redo: return "win.redo";
-    case StandardAction::cut: return "win.cut";
-    case StandardAction::copy: return "win.copy";
-    case StandardAction::paste: return "win.paste";
-    case StandardAction::selectAll: return "win.select-all";
-    case StandardAction::toggleFullScreen: return "win.toggle-fullscreen";
-    case StandardAction::performMiniaturize: return "win.minimize";
-    case StandardAction::performZoom: return "win.zoom";
+    case StandardAction::hide:
+      return "app.hide";
+    case StandardAction::hideOtherApplications:
+      return std::nullopt;
+    case StandardAction::terminate:
+      return "app.quit";
+    case StandardAction::performClose:
+      return "win.close";
+    case StandardAction::undo:
+      return "win.undo";
+    case StandardAction::redo:
+      return "win.redo";
+    case StandardAction::cut:
+      return "win.cut";
+    case StandardAction::copy:
+      return "win.copy";
+    case StandardAction::paste:
+      return "win.paste";
+    case StandardAction::selectAll:
+      return "win.select-all";
+    case StandardAction::toggleFullScreen:
+      return "win.toggle-fullscreen";
+    case StandardAction::performMiniaturize:
+      return "win.minimize";
+    case StandardAction::performZoom:
+      return "win.zoom";
   }
   return std::nullopt;
 }
@@ -73,10 +86,14 @@ std::optional<std::string> linux_accelerator(const MenuItem& item) {
 
 std::optional<std::string> linux_action(const MenuItem& item) {
   switch (item.kind) {
-    case MenuItem::Kind::About: return "app.about";
-    case MenuItem::Kind::Services: return std::nullopt;  // the system's own menu
-    case MenuItem::Kind::Separator: return std::nullopt;
-    case MenuItem::Kind::Standard: break;
+    case MenuItem::Kind::About:
+      return "app.about";
+    case MenuItem::Kind::Services:
+      return std::nullopt;  // the system's own menu
+    case MenuItem::Kind::Separator:
+      return std::nullopt;
+    case MenuItem::Kind::Standard:
+      break;
   }
   return item.action ? standard_action_name(*item.action) : std::nullopt;
 }

@@ -45,7 +45,8 @@ void dispatch(GtkGestureClick* gesture, const char* type, int n_press, double x,
   g_variant_dict_insert(&args, "screenY", "d", origin.y + y);
   g_variant_dict_insert(&args, "ctrlKey", "i", (mods & GDK_CONTROL_MASK) != 0 ? 1 : 0);
   // Linux has no Command key; the Super ("Windows") key plays its part.
-  g_variant_dict_insert(&args, "metaKey", "i", (mods & (GDK_SUPER_MASK | GDK_META_MASK)) != 0 ? 1 : 0);
+  g_variant_dict_insert(&args, "metaKey", "i",
+                        (mods & (GDK_SUPER_MASK | GDK_META_MASK)) != 0 ? 1 : 0);
   g_variant_dict_insert(&args, "shiftKey", "i", (mods & GDK_SHIFT_MASK) != 0 ? 1 : 0);
   g_variant_dict_insert(&args, "altKey", "i", (mods & GDK_ALT_MASK) != 0 ? 1 : 0);
   webkit_web_view_call_async_javascript_function(

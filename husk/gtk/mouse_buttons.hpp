@@ -17,8 +17,7 @@ class MouseButtons {
 
  private:
   static void on_pressed(GtkGestureClick* gesture, int n_press, double x, double y, gpointer self);
-  static void on_released(GtkGestureClick* gesture, int n_press, double x, double y,
-                          gpointer self);
+  static void on_released(GtkGestureClick* gesture, int n_press, double x, double y, gpointer self);
 
   int held_ = 0;  // page bits of the back and forward buttons now down
 };

@@ -26,8 +26,8 @@ class NetworkProcessWatch {
   static gboolean on_end(gint fd, GIOCondition, gpointer self);
 
   std::function<void()> on_gone_;
-  pid_t pid_ = 0;      // the process being watched, 0 when none
-  guint source_ = 0;   // the watch on its pidfd
+  pid_t pid_ = 0;     // the process being watched, 0 when none
+  guint source_ = 0;  // the watch on its pidfd
 };
 
 }  // namespace husk::gtk

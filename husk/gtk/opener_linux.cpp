@@ -77,8 +77,8 @@ Status launch(GAppInfo* app, const std::string& uri) {
   if (G_IS_DESKTOP_APP_INFO(app)) {
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     ok = g_desktop_app_info_launch_uris_as_manager_with_fds(
-        G_DESKTOP_APP_INFO(app), &uris, context, G_SPAWN_SEARCH_PATH, new_session, nullptr,
-        nullptr, nullptr, null_fd, null_fd, null_fd, &error);
+        G_DESKTOP_APP_INFO(app), &uris, context, G_SPAWN_SEARCH_PATH, new_session, nullptr, nullptr,
+        nullptr, null_fd, null_fd, null_fd, &error);
     if (null_fd >= 0) close(null_fd);
   } else {
     ok = g_app_info_launch_uris(app, &uris, context, &error);

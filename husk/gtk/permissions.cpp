@@ -61,7 +61,8 @@ GtkWidget* button_row(Prompt* prompt, const ShellTexts& texts) {
 // on its way out of GTK and its replacement is newer than the GTK we build on.
 void show_prompt(GtkWindow* parent, const std::string& question,
                  WebKitUserMediaPermissionRequest* request, const ShellTexts& texts) {
-  auto* prompt = new Prompt{Ref<WebKitPermissionRequest>::share(WEBKIT_PERMISSION_REQUEST(request))};
+  auto* prompt =
+      new Prompt{Ref<WebKitPermissionRequest>::share(WEBKIT_PERMISSION_REQUEST(request))};
   GtkWindow* dialog = GTK_WINDOW(gtk_window_new());
   prompt->dialog = dialog;
   gtk_window_set_title(dialog, texts.prompt_title.c_str());
@@ -94,9 +95,9 @@ void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
     const std::optional<std::string> site = permission_asker(shown_uri, current_uri);
     // Screen sharing is not a camera or a microphone: it is refused like the rest.
     if (window && site && !webkit_user_media_permission_is_for_display_device(media)) {
-      const std::string question = fill_prompt_question(
-          texts.prompt_question, site->empty() ? texts.unnamed_site : *site,
-          device_phrase(media, texts));
+      const std::string question =
+          fill_prompt_question(texts.prompt_question, site->empty() ? texts.unnamed_site : *site,
+                               device_phrase(media, texts));
       show_prompt(window, question, media, texts);
       return;
     }

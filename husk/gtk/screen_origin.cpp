@@ -27,8 +27,7 @@ ScreenPoint view_origin_on_screen(GtkWidget* widget) {
     Window child;
     int root_x = 0, root_y = 0;
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface),
-                          gdk_x11_display_get_xrootwindow(display), 0, 0, &root_x, &root_y,
-                          &child);
+                          gdk_x11_display_get_xrootwindow(display), 0, 0, &root_x, &root_y, &child);
     // The X server counts in device pixels; the surface transform and the
     // page count in logical ones, which are the device's divided by the
     // surface's scale (GDK_SCALE=2 on a HiDPI screen).

@@ -85,9 +85,9 @@ WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config)
       first_url(start_url(config.url)) {
   auto content = gtk::Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   auto settings = make_settings(config);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "network-session", app.network_session(), "user-content-manager",
-      content.get(), "settings", settings.get(), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
+                                            app.network_session(), "user-content-manager",
+                                            content.get(), "settings", settings.get(), nullptr));
   GtkWindow* window = make_window(app, config);
   gtk_window_set_child(window, GTK_WIDGET(view));  // the window holds the view
   view_.set(view);
@@ -215,9 +215,8 @@ void WebviewHost::evaluate_now_or_hold(std::string script) {
     return;
   }
   // No callback: the result and any exception are not collected.
-  webkit_web_view_evaluate_javascript(view.get(), script.data(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view.get(), script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebviewHost::document_committed(WebKitWebView* view) {

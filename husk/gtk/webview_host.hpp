@@ -75,10 +75,10 @@ class WebviewHost {
 
   gtk::WeakRef<WebKitWebView> view_;
   gtk::WeakRef<GtkWindow> window_;
-  bool committed_ = false;      // the first document has committed
-  std::string committed_uri_;   // the document on screen
-  HeldScripts held_scripts_;    // evaluations waiting for the first commit
-  PageFaults faults_;           // what the page's losses have led to
+  bool committed_ = false;     // the first document has committed
+  std::string committed_uri_;  // the document on screen
+  HeldScripts held_scripts_;   // evaluations waiting for the first commit
+  PageFaults faults_;          // what the page's losses have led to
   gtk::MouseButtons mouse_buttons_;
   std::unique_ptr<gtk::DragDrop> drag_drop_;  // when the window takes drags
 };

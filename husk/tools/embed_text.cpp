@@ -52,7 +52,8 @@ int text_mode(const char* out_path, const std::string& symbol, const char* file)
   std::ostringstream src;
   src << "// Generated from " << file << "; do not edit.\n#include <string_view>\n";
   if (!ns.empty()) src << "namespace " << ns << " {\n";
-  src << "namespace {\nconstexpr char bytes_[] =\n" << octal_literal(bytes) << ";\n}\n"
+  src << "namespace {\nconstexpr char bytes_[] =\n"
+      << octal_literal(bytes) << ";\n}\n"
       << "extern const std::string_view " << name << ";\n"
       << "const std::string_view " << name << "{bytes_, " << bytes.size() << "};\n";
   if (!ns.empty()) src << "}\n";

@@ -13,6 +13,8 @@ namespace {
 
 // The granted commands, written out by plugin as the access list names them.
 std::set<std::string> expected_keys() {
+  // Kept by hand: a table, written as the access list groups it.
+  // clang-format off
   const std::pair<const char*, std::vector<const char*>> groups[] = {
       {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
                "husk_version", "version"}},
@@ -39,9 +41,11 @@ std::set<std::string> expected_keys() {
                   "is_resizable", "is_visible", "monitor_from_point", "outer_position",
                   "outer_size", "primary_monitor", "scale_factor", "theme", "title"}},
   };
+  // clang-format on
   std::set<std::string> keys;
   for (const auto& [plugin, commands] : groups)
-    for (const char* command : commands) keys.insert("plugin:" + std::string(plugin) + "|" + command);
+    for (const char* command : commands)
+      keys.insert("plugin:" + std::string(plugin) + "|" + command);
   return keys;
 }
 
@@ -82,8 +86,8 @@ TEST(AccessList, OpenerGlobalScopeHoldsTheFourAddressPatternsInOrder) {
 TEST(AccessList, ManifestsHoldTheListedPermissionsAndDefaultSets) {
   const husk::PermissionManifests manifests = husk::builtin_access_manifests();
   const std::pair<const char*, std::size_t> counts[] = {
-      {"core", 0},          {"core:app", 28},  {"core:event", 8},      {"core:image", 10},
-      {"core:menu", 44},    {"core:path", 16}, {"core:resources", 2},  {"core:tray", 22},
+      {"core", 0},          {"core:app", 28},     {"core:event", 8},     {"core:image", 10},
+      {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2}, {"core:tray", 22},
       {"core:webview", 36}, {"core:window", 152}, {"opener", 7}};
   ASSERT_EQ(manifests.size(), std::size(counts));
   for (const auto& [key, count] : counts) {
@@ -94,14 +98,14 @@ TEST(AccessList, ManifestsHoldTheListedPermissionsAndDefaultSets) {
     EXPECT_EQ(it->second.default_set->identifier, "default");
     EXPECT_EQ(it->second.default_set->description, "");
     EXPECT_TRUE(it->second.permission_sets.empty()) << key;
-    for (const auto& [id, permission] : it->second.permissions) EXPECT_EQ(permission.identifier, id);
+    for (const auto& [id, permission] : it->second.permissions)
+      EXPECT_EQ(permission.identifier, id);
   }
   EXPECT_EQ(manifests.at("core").default_set->permissions,
-            (std::vector<std::string>{"core:path:default", "core:event:default",
-                                      "core:window:default", "core:webview:default",
-                                      "core:app:default", "core:image:default",
-                                      "core:resources:default", "core:menu:default",
-                                      "core:tray:default"}));
+            (std::vector<std::string>{
+                "core:path:default", "core:event:default", "core:window:default",
+                "core:webview:default", "core:app:default", "core:image:default",
+                "core:resources:default", "core:menu:default", "core:tray:default"}));
   EXPECT_EQ(manifests.at("opener").default_set->permissions,
             (std::vector<std::string>{"allow-open-url", "allow-reveal-item-in-dir",
                                       "allow-default-urls"}));
@@ -159,10 +163,10 @@ TEST(AccessList, GrantsThatCannotResolveSayWhy) {
 TEST(AccessList, ResolveAccessMatchesLabelsContextsAndDenials) {
   husk::Grant local_main{{"main"}, {}, {husk::ExecutionContext::local()}, {"core:demo:both"}};
   husk::Grant by_webview{{}, {"side-*"}, {husk::ExecutionContext::local()}, {"core:demo:allow-a"}};
-  husk::Grant remote{{"*"}, {}, {husk::ExecutionContext::remote("https://ok.example/*")},
-                     {"core:demo:allow-a"}};
-  husk::Grant denial{{"*"}, {}, {husk::ExecutionContext::remote("https://bad.example/*")},
-                     {"core:demo:deny-b"}};
+  husk::Grant remote{
+      {"*"}, {}, {husk::ExecutionContext::remote("https://ok.example/*")}, {"core:demo:allow-a"}};
+  husk::Grant denial{
+      {"*"}, {}, {husk::ExecutionContext::remote("https://bad.example/*")}, {"core:demo:deny-b"}};
   auto resolved = husk::resolve_grants(small_manifests(), {local_main, by_webview, remote, denial});
   ASSERT_TRUE(resolved) << resolved.error();
   const husk::Authority authority(small_manifests(), *resolved);
@@ -178,16 +182,16 @@ TEST(AccessList, ResolveAccessMatchesLabelsContextsAndDenials) {
   };
   const Case cases[] = {
       {"plugin:demo|a", "main", "main", local, 1},
-      {"plugin:demo|a", "mainx", "mainx", local, 0},    // a label pattern matches the whole label
-      {"plugin:demo|a", "other", "side-1", local, 1},   // the web view pattern grants
-      {"plugin:demo|a", "other", "side-a/b", local, 1}, // "*" also matches "/"
-      {"plugin:demo|a", "main", "side-1", local, 2},    // both grants, in table order
-      {"plugin:demo|a", "main", "main", ok, 1},         // the remote grant only
+      {"plugin:demo|a", "mainx", "mainx", local, 0},     // a label pattern matches the whole label
+      {"plugin:demo|a", "other", "side-1", local, 1},    // the web view pattern grants
+      {"plugin:demo|a", "other", "side-a/b", local, 1},  // "*" also matches "/"
+      {"plugin:demo|a", "main", "side-1", local, 2},     // both grants, in table order
+      {"plugin:demo|a", "main", "main", ok, 1},          // the remote grant only
       {"plugin:demo|a", "main", "main", bad, 0},
       {"plugin:demo|b", "main", "main", local, 1},
-      {"plugin:demo|b", "main", "main", bad, 0},        // denied for that origin
+      {"plugin:demo|b", "main", "main", bad, 0},  // denied for that origin
       {"plugin:demo|c", "main", "main", local, 0},
-      {"plugin:Demo|a", "main", "main", local, 0},      // keys are case-sensitive
+      {"plugin:Demo|a", "main", "main", local, 0},  // keys are case-sensitive
   };
   for (const auto& c : cases) {
     auto entries = authority.resolve_access(c.key, c.window, c.webview, c.origin);
@@ -205,7 +209,8 @@ TEST(AccessList, CommandScopesFollowTheEntriesThatNameThem) {
   ASSERT_TRUE(entries);
   ASSERT_TRUE((*entries)[0].scope_id);
   const husk::ScopeLists scopes = authority.command_scopes(*entries);
-  EXPECT_EQ(scopes.allow, std::vector<husk::ScopeValue>{husk::ScopeValue::object({{"path", "/x"}})});
+  EXPECT_EQ(scopes.allow,
+            std::vector<husk::ScopeValue>{husk::ScopeValue::object({{"path", "/x"}})});
   EXPECT_TRUE(authority.global_scope("demo").allow.empty());
 }
 

@@ -22,10 +22,9 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 std::string compress(const std::string& text) {
   std::string out(BrotliEncoderMaxCompressedSize(text.size()) + 16, '\0');
   std::size_t size = out.size();
-  const bool ok = BrotliEncoderCompress(
-      BROTLI_DEFAULT_QUALITY, 22, BROTLI_MODE_TEXT, text.size(),
-      reinterpret_cast<const std::uint8_t*>(text.data()), &size,
-      reinterpret_cast<std::uint8_t*>(out.data()));
+  const bool ok = BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, 22, BROTLI_MODE_TEXT, text.size(),
+                                        reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                                        reinterpret_cast<std::uint8_t*>(out.data()));
   EXPECT_TRUE(ok);
   out.resize(size);
   return out;
@@ -61,9 +60,8 @@ TEST(AssetBundle, StreamsThatDoNotDecodeCountAsMissing) {
   };
   for (const auto& c : broken) {
     // The broken "/about" is skipped for the next key, "/about.html".
-    FixtureBundle fixture({{"/about", c.stream},
-                           {"/about.html", good},
-                           {"/index.html", compress(kPage)}});
+    FixtureBundle fixture(
+        {{"/about", c.stream}, {"/about.html", good}, {"/index.html", compress(kPage)}});
     EXPECT_FALSE(fixture.bundle.get("/about")) << c.what;
     const auto response = fixture.bundle.serve_local("husk://localhost/about", "null");
     EXPECT_EQ(response.status, 200) << c.what;
@@ -96,15 +94,17 @@ TEST(AssetBundle, AnswersStatus500WhenNoKeyYieldsBytes) {
       {"invalid UTF-8 in the path is replaced",
        {{"/main.js", compress("x")}},
        "husk://localhost/%FFa",
-       "asset not found: \xEF\xBF\xBD" "a"},
+       "asset not found: \xEF\xBF\xBD"
+       "a"},
   };
   for (const auto& c : cases) {
     FixtureBundle fixture(c.files);
     const auto response = fixture.bundle.serve_local(c.url, "https://www.quillon.net");
     EXPECT_EQ(response.status, 500) << c.what;
     EXPECT_EQ(response.body, c.body) << c.what;
-    EXPECT_EQ(response.headers, (Headers{{"Content-Type", "text/plain"},
-                                         {"Access-Control-Allow-Origin", "https://www.quillon.net"}}))
+    EXPECT_EQ(response.headers,
+              (Headers{{"Content-Type", "text/plain"},
+                       {"Access-Control-Allow-Origin", "https://www.quillon.net"}}))
         << c.what;
   }
 }

@@ -17,7 +17,8 @@ Answered call(husk::AppHost& app, const std::string& plugin, const std::string& 
               nlohmann::json args = nlohmann::json::object()) {
   Answered out;
   husk::Invoke invoke;
-  invoke.request = {"plugin:" + plugin + "|" + command, std::move(args), "main", "main", "husk://localhost/"};
+  invoke.request = {"plugin:" + plugin + "|" + command, std::move(args), "main", "main",
+                    "husk://localhost/"};
   invoke.respond = [&out](husk::Answer answer) { out.answer = std::move(answer); };
   for (auto& p : app.plugins)
     if (p.name == plugin) out.claimed = p.handle(invoke, command);
@@ -29,8 +30,8 @@ TEST(BuiltinCommands, GroupsAreRegisteredInOrderWithTheChannelLast) {
   husk::gtk::register_builtin_groups(app);
   std::vector<std::string> names;
   for (const auto& plugin : app.plugins) names.push_back(plugin.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
-                                             "image", "menu", "__HUSK_CHANNEL__"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app",
+                                             "resources", "image", "menu", "__HUSK_CHANNEL__"}));
 }
 
 TEST(BuiltinCommands, AnswersFromTheManifestAndUnknownCommandsAreNotClaimed) {
@@ -61,7 +62,8 @@ TEST(BuiltinCommands, AnswersFromTheManifestAndUnknownCommandsAreNotClaimed) {
       {"app", "app_hide", {}, false, false, nullptr},
   };
   for (const auto& c : cases) {
-    Answered out = call(app, c.plugin, c.command, c.args.is_null() ? nlohmann::json::object() : c.args);
+    Answered out =
+        call(app, c.plugin, c.command, c.args.is_null() ? nlohmann::json::object() : c.args);
     const std::string what = std::string(c.plugin) + "|" + c.command;
     EXPECT_EQ(out.claimed, c.claimed) << what;
     EXPECT_EQ(out.answer.has_value(), c.claimed) << what;

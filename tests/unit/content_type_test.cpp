@@ -12,9 +12,23 @@ namespace {
 
 using husk::content_type_for;
 
-const char* const kHtmlOpenings[] = {
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-    "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+const char* const kHtmlOpenings[] = {"<!DOCTYPE HTML",
+                                     "<HTML",
+                                     "<HEAD",
+                                     "<SCRIPT",
+                                     "<IFRAME",
+                                     "<H1",
+                                     "<DIV",
+                                     "<FONT",
+                                     "<TABLE",
+                                     "<A",
+                                     "<STYLE",
+                                     "<TITLE",
+                                     "<B",
+                                     "<BODY",
+                                     "<BR",
+                                     "<P",
+                                     "<!--"};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -39,14 +53,15 @@ TEST(ContentType, EveryHtmlOpeningInEitherCaseBeforeSpaceOrBracket) {
 
 TEST(ContentType, WhatTheSniffDoesNotTakeForHtml) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<H2>heading</H2>", "text/plain"},   // not an opening of the list
-      {"<Html>", "text/html"},              // mixed case still counts
-      {"x<p>", "text/plain"},               // markup must come first
-      {"\x0B<p>", "text/plain"},            // vertical tab is not leading whitespace
-      {"\xEF\xBB\xBF<p>x", "text/plain"},   // a byte-order mark sniffs as plain text
+      {"<H2>heading</H2>", "text/plain"},  // not an opening of the list
+      {"<Html>", "text/html"},             // mixed case still counts
+      {"x<p>", "text/plain"},              // markup must come first
+      {"\x0B<p>", "text/plain"},           // vertical tab is not leading whitespace
+      {"\xEF\xBB\xBF<p>x", "text/plain"},  // a byte-order mark sniffs as plain text
       {"", "text/plain"},
   };
-  for (const auto& [bytes, type] : cases) EXPECT_EQ(content_type_for("a.txt", bytes), type) << bytes;
+  for (const auto& [bytes, type] : cases)
+    EXPECT_EQ(content_type_for("a.txt", bytes), type) << bytes;
 }
 
 TEST(ContentType, SvgPathsAreNeverSniffed) {
@@ -67,10 +82,17 @@ TEST(ContentType, SignaturesOtherThanPlainTextWin) {
       {"  <?xml version=\"1.0\"?>", "text/xml"},
       {std::string("\x00\x00\x01\x00", 4), "image/x-icon"},
   };
-  for (const auto& [bytes, type] : cases) EXPECT_EQ(content_type_for("file.css", bytes), type) << bytes;
+  for (const auto& [bytes, type] : cases)
+    EXPECT_EQ(content_type_for("file.css", bytes), type) << bytes;
   // Plain text sniffed from a byte-order mark leaves the decision to the suffix.
-  EXPECT_EQ(content_type_for("file.css", "\xEF\xBB\xBF" "body{}"), "text/css");
-  EXPECT_EQ(content_type_for("file.js", "\xFF\xFE" "a"), "text/javascript");
+  EXPECT_EQ(content_type_for("file.css",
+                             "\xEF\xBB\xBF"
+                             "body{}"),
+            "text/css");
+  EXPECT_EQ(content_type_for("file.js",
+                             "\xFF\xFE"
+                             "a"),
+            "text/javascript");
 }
 
 TEST(ContentType, SuffixTableIsCaseSensitiveWithHtmlByDefault) {

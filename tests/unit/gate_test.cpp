@@ -27,7 +27,8 @@ std::vector<husk::Plugin> recording_plugins(Trace& trace) {
                            "menu", husk::kChannelPlugin, "opener"}) {
     husk::Plugin plugin;
     plugin.name = name;
-    plugin.handle = [&trace, name = std::string(name)](husk::Invoke& invoke, const std::string& command) {
+    plugin.handle = [&trace, name = std::string(name)](husk::Invoke& invoke,
+                                                       const std::string& command) {
       if (name == "window" && command != "title" && command != "internal_toggle_maximize" &&
           command != "start_dragging")
         return false;
@@ -82,30 +83,40 @@ TEST(Gate, DecidesEachRequestOfTheAccessList) {
   const Case cases[] = {
       // The service's pages reach the program's command and the channel fetch only.
       {"open_in_browser", kSite, "main", nullptr, "handler", nullptr},
-      {"plugin:window|title", kSite, "main", "Command plugin:window|title not allowed by ACL", "", nullptr},
-      {"plugin:opener|open_url", kSite, "main", "Command plugin:opener|open_url not allowed by ACL", "", nullptr},
+      {"plugin:window|title", kSite, "main", "Command plugin:window|title not allowed by ACL", "",
+       nullptr},
+      {"plugin:opener|open_url", kSite, "main", "Command plugin:opener|open_url not allowed by ACL",
+       "", nullptr},
       {"plugin:window|internal_toggle_maximize", kSite, "main",
        "Command plugin:window|internal_toggle_maximize not allowed by ACL", "", nullptr},
-      {"plugin:__HUSK_CHANNEL__|fetch", kSite, "main", nullptr, "plugin __HUSK_CHANNEL__ fetch", nullptr},
-      {"plugin:__HUSK_CHANNEL__|fetch", kLocal, "other", nullptr, "plugin __HUSK_CHANNEL__ fetch", nullptr},
+      {"plugin:__HUSK_CHANNEL__|fetch", kSite, "main", nullptr, "plugin __HUSK_CHANNEL__ fetch",
+       nullptr},
+      {"plugin:__HUSK_CHANNEL__|fetch", kLocal, "other", nullptr, "plugin __HUSK_CHANNEL__ fetch",
+       nullptr},
       // Local pages in `main` get the granted keys, nothing else.
       {"plugin:window|title", kLocal, "main", nullptr, "plugin window title", nullptr},
       {"plugin:window|internal_toggle_maximize", kLocal, "main", nullptr,
        "plugin window internal_toggle_maximize", nullptr},
       {"plugin:opener|open_url", kLocal, "main", nullptr, "plugin opener open_url", nullptr},
-      {"plugin:window|title", kLocal, "other", "Command plugin:window|title not allowed by ACL", "", nullptr},
-      {"plugin:window|title", kLocal, "Main", "Command plugin:window|title not allowed by ACL", "", nullptr},
-      {"plugin:webview|print", kLocal, "main", "Command plugin:webview|print not allowed by ACL", "", nullptr},
+      {"plugin:window|title", kLocal, "other", "Command plugin:window|title not allowed by ACL", "",
+       nullptr},
+      {"plugin:window|title", kLocal, "Main", "Command plugin:window|title not allowed by ACL", "",
+       nullptr},
+      {"plugin:webview|print", kLocal, "main", "Command plugin:webview|print not allowed by ACL",
+       "", nullptr},
       {"plugin:webview|set_webview_zoom", kLocal, "main",
        "Command plugin:webview|set_webview_zoom not allowed by ACL", "", nullptr},
       {"plugin:window|start_dragging", kLocal, "main",
        "Command plugin:window|start_dragging not allowed by ACL", "", nullptr},
-      {"plugin:opener|open_path", kLocal, "main", "Command plugin:opener|open_path not allowed by ACL", "", nullptr},
+      {"plugin:opener|open_path", kLocal, "main",
+       "Command plugin:opener|open_path not allowed by ACL", "", nullptr},
       // Names the gate looks up whole, as sent.
       {"plugin:window", kLocal, "main", "Command plugin:window not allowed by ACL", "", nullptr},
       {"plugin:", kLocal, "main", "Command plugin: not allowed by ACL", "", nullptr},
-      {"plugin:opener|open_url|x", kLocal, "main", "Command plugin:opener|open_url|x not allowed by ACL", "", nullptr},
-      {"plugin:window|title ", kLocal, "main", "Command plugin:window|title  not allowed by ACL", "", nullptr},
+      {"plugin:opener|open_url|x", kLocal, "main",
+       "Command plugin:opener|open_url|x not allowed by ACL", "", nullptr},
+      {"plugin:window|title ", kLocal, "main", "Command plugin:window|title  not allowed by ACL",
+       "", nullptr},
       // Not "plugin:" exactly: an application command, which the handler does not know.
       {"Plugin:window|title", kSite, "main", nullptr, "", "Command Plugin:window|title not found"},
       {"Open_in_browser", kSite, "main", nullptr, "", "Command Open_in_browser not found"},
@@ -118,8 +129,8 @@ TEST(Gate, DecidesEachRequestOfTheAccessList) {
   };
   for (const auto& c : cases) {
     Trace trace = route(authority.get(), c.cmd, c.origin, c.window);
-    const std::string what = std::string(c.cmd) + " from " + (c.origin.is_local() ? "local" : "remote") +
-                             " in " + c.window;
+    const std::string what = std::string(c.cmd) + " from " +
+                             (c.origin.is_local() ? "local" : "remote") + " in " + c.window;
     ASSERT_EQ(trace.answers, 1) << what;
     EXPECT_EQ(trace.target, c.refusal ? "" : c.target) << what;
     if (c.refusal) {
@@ -147,7 +158,8 @@ TEST(Gate, PassedPluginRequestCarriesItsGrantingEntries) {
 TEST(Gate, AnApplicationAccessListGatesApplicationCommandsToo) {
   husk::ResolvedAccess resolved;
   resolved.has_app_manifest = true;
-  resolved.allowed["open_in_browser"] = {{std::nullopt, {"main"}, {}, husk::ExecutionContext::local()}};
+  resolved.allowed["open_in_browser"] = {
+      {std::nullopt, {"main"}, {}, husk::ExecutionContext::local()}};
   const husk::Authority authority({}, resolved);
   EXPECT_EQ(route(&authority, "open_in_browser", kSite).answer->value,
             "Command open_in_browser not allowed by ACL");
@@ -188,9 +200,11 @@ TEST(Gate, ParsesCommandNames) {
 
 TEST(RequestOrigin, FollowsTheThreeRules) {
   husk::Manifest folder;  // frontend is a local folder: the local address stands for it
-  folder.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
+  folder.config.build.frontend_dist =
+      husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
   husk::Manifest served;
-  served.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Url, "http://localhost:1420/app/"};
+  served.config.build.frontend_dist =
+      husk::FrontendDist{husk::FrontendDist::Kind::Url, "http://localhost:1420/app/"};
   const auto folder_rules = husk::origin_rules(folder);
   const auto served_rules = husk::origin_rules(served, {"myscheme"});
   struct Case {
@@ -227,8 +241,10 @@ TEST(RequestOrigin, FollowsTheThreeRules) {
     }
   }
   husk::Manifest https;
-  https.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Url, "https://app.example"};
-  EXPECT_TRUE(husk::request_origin("https://app.example:443/x", husk::origin_rules(https)).is_local());
+  https.config.build.frontend_dist =
+      husk::FrontendDist{husk::FrontendDist::Kind::Url, "https://app.example"};
+  EXPECT_TRUE(
+      husk::request_origin("https://app.example:443/x", husk::origin_rules(https)).is_local());
 }
 
 }  // namespace
@@ -237,7 +253,8 @@ namespace {
 
 TEST(RequestOrigin, MessageIsLocalOnlyWhenSenderAndShownDocumentAre) {
   husk::Manifest folder;
-  folder.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
+  folder.config.build.frontend_dist =
+      husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
   const auto rules = husk::origin_rules(folder);
   struct Case {
     const char* sender;

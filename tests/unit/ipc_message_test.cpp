@@ -12,7 +12,8 @@ using husk::decode_bridge_message;
 const std::string kIds = R"({"callback":11,"error":12,)";
 
 std::string nested(int depth) {
-  return kIds + R"("cmd":"x","args":{"a":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+  return kIds + R"("cmd":"x","args":{"a":)" + std::string(depth, '[') + std::string(depth, ']') +
+         "}}";
 }
 
 TEST(IpcMessage, DecodesRequestsAndRefusesMalformedOnes) {
@@ -33,8 +34,10 @@ TEST(IpcMessage, DecodesRequestsAndRefusesMalformedOnes) {
       {kIds + R"("cmd":""})", true, nullptr},
       {kIds + R"("args":{}})", true, "invalid IPC message: no command name"},
       {kIds + R"("cmd":5})", true, "invalid IPC message: no command name"},
-      {kIds + R"("cmd":"c","bytes":"not base64!"})", true, "invalid IPC message: the byte body is not base64 text"},
-      {kIds + R"("cmd":"c","bytes":7})", true, "invalid IPC message: the byte body is not base64 text"},
+      {kIds + R"("cmd":"c","bytes":"not base64!"})", true,
+       "invalid IPC message: the byte body is not base64 text"},
+      {kIds + R"("cmd":"c","bytes":7})", true,
+       "invalid IPC message: the byte body is not base64 text"},
       // Ids read from a message that cannot be parsed as a whole.
       {kIds + "\"cmd\":\"c\",\"args\":{\"u\":\"\xff\"}}", true, "invalid IPC message: not JSON"},
       {kIds + R"("cmd":"c",)", true, "invalid IPC message: not JSON"},
@@ -70,7 +73,8 @@ TEST(IpcMessage, DecodesRequestsAndRefusesMalformedOnes) {
 }
 
 TEST(IpcMessage, ArgumentsAndBytesArriveAsSent) {
-  auto args = decode_bridge_message(kIds + R"("cmd":"open_in_browser","args":{"url":"mailto:a b;$(x)&","n":[1,{"k":null}]}})");
+  auto args = decode_bridge_message(
+      kIds + R"("cmd":"open_in_browser","args":{"url":"mailto:a b;$(x)&","n":[1,{"k":null}]}})");
   const auto& message = *args.result;
   EXPECT_EQ(message.cmd, "open_in_browser");
   EXPECT_EQ(std::get<nlohmann::json>(message.body),
@@ -96,11 +100,13 @@ TEST(IpcMessage, LoneSurrogateEscapesBecomeReplacementCharacters) {
   };
   const Case cases[] = {
       {R"("\ud800")", "\xEF\xBF\xBD"},
-      {R"("a\udfffb")", "a\xEF\xBF\xBD" "b"},
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},        // a pair stays a pair
+      {R"("a\udfffb")",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a pair stays a pair
       {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {R"("\ude00\ud83d")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {R"("\\ud800")", "\\ud800"},                      // an escaped backslash, not an escape
+      {R"("\\ud800")", "\\ud800"},  // an escaped backslash, not an escape
       {R"("\u00e9\n\"")", "\xC3\xA9\n\""},
   };
   for (const auto& c : cases) {
@@ -134,8 +140,10 @@ TEST(IpcMessage, AnswersNameTheCallbackThatSettlesTheCall) {
   const std::pair<husk::Answer, const char*> cases[] = {
       {husk::Answer::success(nullptr), R"({"id":7,"ok":true,"value":null})"},
       {husk::Answer::success({{"a", 1}}), R"({"id":7,"ok":true,"value":{"a":1}})"},
-      {husk::Answer::error("Command x not found"), R"({"id":8,"ok":false,"value":"Command x not found"})"},
-      {husk::Answer::error("bad \xff byte"), "{\"id\":8,\"ok\":false,\"value\":\"bad \xEF\xBF\xBD byte\"}"},
+      {husk::Answer::error("Command x not found"),
+       R"({"id":8,"ok":false,"value":"Command x not found"})"},
+      {husk::Answer::error("bad \xff byte"),
+       "{\"id\":8,\"ok\":false,\"value\":\"bad \xEF\xBF\xBD byte\"}"},
   };
   for (const auto& [answer, text] : cases) EXPECT_EQ(husk::encode_answer(answer, ids), text);
 }

@@ -30,7 +30,8 @@ TEST(ManifestCreation, EveryFailureStopsWithTheStopTextAndStatus101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& c : cases) {
     const std::string expected = std::string("thread 'generated husk context creation' failed: ") +
-                                 c.reason + "\nthe generated Husk `Context` panicked during creation";
+                                 c.reason +
+                                 "\nthe generated Husk `Context` panicked during creation";
     EXPECT_EXIT(zelt::build_manifest(c.generate), testing::ExitedWithCode(101), expected) << c.what;
   }
 }

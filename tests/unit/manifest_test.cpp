@@ -31,8 +31,11 @@ TEST(Manifest, MainWindowAgainstDefaults) {
       {"url", w.url.value, d.url.value},
   };
   const std::pair<std::string, std::string> expected[] = {
-      {"main", "main"}, {"Quillonnet", "Husk App"}, {"1280.000000", "800.000000"},
-      {"800.000000", "600.000000"}, {"https://www.quillon.net/", "index.html"}};
+      {"main", "main"},
+      {"Quillonnet", "Husk App"},
+      {"1280.000000", "800.000000"},
+      {"800.000000", "600.000000"},
+      {"https://www.quillon.net/", "index.html"}};
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     EXPECT_EQ(rows[i].ours, expected[i].first) << rows[i].field;
     EXPECT_EQ(rows[i].defaults, expected[i].second) << rows[i].field;
@@ -44,8 +47,8 @@ TEST(Manifest, MainWindowAgainstDefaults) {
   husk::WindowConfig same = w;
   same.url = d.url, same.title = d.title, same.width = d.width, same.height = d.height;
   EXPECT_TRUE(same.create && same.drag_drop_enabled && same.resizable && same.maximizable &&
-              same.minimizable && same.closable && same.focus && same.focusable &&
-              same.visible && same.decorations && same.shadow && same.allow_link_preview);
+              same.minimizable && same.closable && same.focus && same.focusable && same.visible &&
+              same.decorations && same.shadow && same.allow_link_preview);
   EXPECT_FALSE(same.center || same.fullscreen || same.transparent || same.maximized ||
                same.always_on_bottom || same.always_on_top || same.visible_on_all_workspaces ||
                same.content_protected || same.skip_taskbar || same.hidden_title ||

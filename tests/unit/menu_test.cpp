@@ -46,10 +46,14 @@ std::string describe(const std::optional<KeyEquivalent>& key) {
 
 std::string describe(const MenuItem& item) {
   switch (item.kind) {
-    case Kind::Separator: return "separator";
-    case Kind::Services: return "services";
-    case Kind::About: return "about";
-    case Kind::Standard: break;
+    case Kind::Separator:
+      return "separator";
+    case Kind::Services:
+      return "services";
+    case Kind::About:
+      return "about";
+    case Kind::Standard:
+      break;
   }
   return item.action ? std::string(husk::selector(*item.action)) : "standard without action";
 }
@@ -96,7 +100,8 @@ TEST(DefaultMenu, MenusAndItemsInOrder) {
       actual.push_back({menu.title, item.label, describe(item.key), describe(item)});
   }
   for (const Row& row : rows) wanted.push_back({row.menu, row.label, row.key, row.action});
-  EXPECT_EQ(titles, (std::vector<std::string>{"Quillon", "File", "Edit", "View", "Window", "Help"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Quillon", "File", "Edit", "View", "Window", "Help"}));
   ASSERT_EQ(actual.size(), wanted.size());
   for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(actual[i], wanted[i]) << "row " << i;
 }
@@ -226,8 +231,10 @@ TEST(MenuLabels, NamedLabelTrimsBothEnds) {
     const char* label;
   };
   const Case cases[] = {
-      {"Hide ", "Quillon", "Hide Quillon"}, {"Hide ", "", "Hide"},
-      {"Quit ", "   ", "Quit"},           {"About ", "\tQuillon\n", "About \tQuillon"},
+      {"Hide ", "Quillon", "Hide Quillon"},
+      {"Hide ", "", "Hide"},
+      {"Quit ", "   ", "Quit"},
+      {"About ", "\tQuillon\n", "About \tQuillon"},
       {"Quit ", "Two  Words", "Quit Two  Words"},
   };
   for (const auto& c : cases)
@@ -290,11 +297,11 @@ TEST(LinuxMenu, RenderedBarActionsAndAccelerators) {
   EXPECT_EQ(bar.menus[4].id, husk::WINDOW_MENU_ID);
 
   const std::map<std::string, std::vector<std::string>> accels = {
-      {"app.hide", {"<Control>h"}},      {"app.quit", {"<Control>q"}},
-      {"win.close", {"<Control>w"}},     {"win.undo", {"<Control>z"}},
+      {"app.hide", {"<Control>h"}},        {"app.quit", {"<Control>q"}},
+      {"win.close", {"<Control>w"}},       {"win.undo", {"<Control>z"}},
       {"win.redo", {"<Control><Shift>z"}}, {"win.cut", {"<Control>x"}},
-      {"win.copy", {"<Control>c"}},      {"win.paste", {"<Control>v"}},
-      {"win.select-all", {"<Control>a"}}, {"win.toggle-fullscreen", {"F11"}},
+      {"win.copy", {"<Control>c"}},        {"win.paste", {"<Control>v"}},
+      {"win.select-all", {"<Control>a"}},  {"win.toggle-fullscreen", {"F11"}},
       {"win.minimize", {"<Control>m"}},
   };
   EXPECT_EQ(bar.accels, accels);

@@ -30,8 +30,8 @@ struct Outcome {
   husk::Answer answer;
 };
 
-husk::Invoke invoke_of(const std::string& cmd, std::variant<nlohmann::json, husk::BytesPayload> body,
-                       Outcome& outcome) {
+husk::Invoke invoke_of(const std::string& cmd,
+                       std::variant<nlohmann::json, husk::BytesPayload> body, Outcome& outcome) {
   husk::Invoke invoke;
   invoke.request = {cmd, std::move(body), "main", "main", "https://www.quillon.net/"};
   invoke.respond = [&outcome](husk::Answer answer) {
@@ -47,7 +47,8 @@ husk::ScopeLists opener_scope() {
   return authority->global_scope("opener");
 }
 
-Outcome open_in_browser(const std::string& cmd, std::variant<nlohmann::json, husk::BytesPayload> body,
+Outcome open_in_browser(const std::string& cmd,
+                        std::variant<nlohmann::json, husk::BytesPayload> body,
                         const RecordingOpener& opener) {
   Outcome outcome;
   husk::Invoke invoke = invoke_of(cmd, std::move(body), outcome);
@@ -64,7 +65,8 @@ TEST(OpenInBrowser, ArgumentsThatCannotBeReadGiveTheExactTexts) {
       {json{{"URL", "https://x"}}, "command open_in_browser missing required key url"},
       {json::array({"https://x"}), "command open_in_browser missing required key url"},
       {husk::BytesPayload{"https://x"},
-       "command open_in_browser expected a value for key url but the IPC call used a bytes payload"},
+       "command open_in_browser expected a value for key url but the IPC call used a bytes "
+       "payload"},
       {json{{"url", nullptr}}, "invalid type: null, expected a string"},
       {json{{"url", true}}, "invalid type: boolean `true`, expected a string"},
       {json{{"url", false}}, "invalid type: boolean `false`, expected a string"},
@@ -124,22 +126,25 @@ TEST(OpenInBrowser, OpensOnlyMailTelephoneAndWebAddressesUnchanged) {
 TEST(OpenInBrowser, OpenerFailureStillAnswersNullAndExtraKeysChangeNothing) {
   RecordingOpener failing;
   failing.failure = husk::Failure{"no application is registered"};
-  Outcome failed = open_in_browser("open_in_browser", nlohmann::json{{"url", "https://x/"}}, failing);
+  Outcome failed =
+      open_in_browser("open_in_browser", nlohmann::json{{"url", "https://x/"}}, failing);
   EXPECT_TRUE(failed.answer.ok);
   EXPECT_EQ(failed.answer.value, nullptr);
   EXPECT_EQ(failing.opened.size(), 1u);
 
   RecordingOpener opener;
-  nlohmann::json args = {{"url", "tel:123"}, {"handle", 99}, {"with", "firefox"}, {"extra", {1, 2}}};
+  nlohmann::json args = {
+      {"url", "tel:123"}, {"handle", 99}, {"with", "firefox"}, {"extra", {1, 2}}};
   Outcome extra = open_in_browser("open_in_browser", args, opener);
   EXPECT_TRUE(extra.answer.ok);
   ASSERT_EQ(opener.opened.size(), 1u);
-  EXPECT_EQ(opener.opened[0], (std::pair<std::string, std::optional<std::string>>{"tel:123", std::nullopt}));
+  EXPECT_EQ(opener.opened[0],
+            (std::pair<std::string, std::optional<std::string>>{"tel:123", std::nullopt}));
 }
 
 TEST(OpenInBrowser, ClaimsOnlyTheExactName) {
-  for (const char* name : {"Open_in_browser", "open_in_browser ", "open-in-browser", "open_in_browse",
-                           "plugin:opener|open_url", ""}) {
+  for (const char* name : {"Open_in_browser", "open_in_browser ", "open-in-browser",
+                           "open_in_browse", "plugin:opener|open_url", ""}) {
     RecordingOpener opener;
     Outcome outcome = open_in_browser(name, nlohmann::json{{"url", "https://x/"}}, opener);
     EXPECT_FALSE(outcome.claimed) << name;
@@ -148,8 +153,8 @@ TEST(OpenInBrowser, ClaimsOnlyTheExactName) {
   }
 }
 
-Outcome opener_command(const std::string& command, nlohmann::json args, const RecordingOpener& opener,
-                       const husk::ScopeLists& scope) {
+Outcome opener_command(const std::string& command, nlohmann::json args,
+                       const RecordingOpener& opener, const husk::ScopeLists& scope) {
   Outcome outcome;
   husk::Invoke invoke = invoke_of("plugin:opener|" + command, std::move(args), outcome);
   outcome.claimed = husk::handle_opener_command(invoke, command, opener, scope);
@@ -158,7 +163,8 @@ Outcome opener_command(const std::string& command, nlohmann::json args, const Re
 
 TEST(OpenerPlugin, OpenUrlAppliesTheScope) {
   husk::ScopeLists scope = opener_scope();
-  scope.allow.push_back(husk::ScopeValue::object({{"url", "https://tool.example/*"}, {"app", "viewer"}}));
+  scope.allow.push_back(
+      husk::ScopeValue::object({{"url", "https://tool.example/*"}, {"app", "viewer"}}));
   scope.deny.push_back(husk::ScopeValue::object({{"url", "https://blocked.example/*"}}));
   struct Case {
     nlohmann::json args;
@@ -176,7 +182,8 @@ TEST(OpenerPlugin, OpenUrlAppliesTheScope) {
       {{{"url", "https://blocked.example/x"}}, "Not allowed to open url https://blocked.example/x"},
       {{{"url", "ftp://example.com/"}}, "Not allowed to open url ftp://example.com/"},
       {{{"url", "HTTPS://example.com/"}}, "Not allowed to open url HTTPS://example.com/"},
-      {nlohmann::json::object(), "invalid args `url` for command `open_url`: command open_url missing required key url"},
+      {nlohmann::json::object(),
+       "invalid args `url` for command `open_url`: command open_url missing required key url"},
       {{{"url", "https://x/"}, {"with", 3}},
        "invalid args `with` for command `open_url`: invalid type: integer `3`, expected a string"},
   };

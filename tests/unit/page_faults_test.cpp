@@ -55,8 +55,7 @@ TEST(PageFaults, EachEventGivesItsStep) {
     std::vector<std::pair<Event, std::optional<FaultStep>>> run;
   };
   const Case cases[] = {
-      {"a crash reloads the page",
-       {{Crash{0}, kReload}}},
+      {"a crash reloads the page", {{Crash{0}, kReload}}},
       {"a second crash within 30 s shows the crash page",
        {{Crash{0}, kReload}, {Committed{}, {}}, {Crash{29}, show(ErrorPage::Crashed)}}},
       {"a second crash after 30 s reloads again",
@@ -75,8 +74,7 @@ TEST(PageFaults, EachEventGivesItsStep) {
         {Crash{5, kOther}, show(ErrorPage::Crashed)}}},
       {"a network failure shows the offline page at the failed address",
        {{Failed{LoadFailure::Network, kOther}, show(ErrorPage::Offline, kOther)}}},
-      {"a response the shell refused keeps the page",
-       {{Failed{LoadFailure::ShellPolicy}, kKeep}}},
+      {"a response the shell refused keeps the page", {{Failed{LoadFailure::ShellPolicy}, kKeep}}},
       {"a cancelled load is the engine's to answer",
        {{Failed{LoadFailure::NotTheNetwork}, std::nullopt}}},
       {"the network's return loads the failed address once the offline page is shown",
@@ -85,15 +83,16 @@ TEST(PageFaults, EachEventGivesItsStep) {
         {Committed{}, {}},
         {NetworkBack{}, load(kOther)}}},
       {"the network's return does nothing under the crash page",
-       {{Crash{0}, kReload}, {Crash{1}, show(ErrorPage::Crashed)}, {Committed{}, {}},
+       {{Crash{0}, kReload},
+        {Crash{1}, show(ErrorPage::Crashed)},
+        {Committed{}, {}},
         {NetworkBack{}, kKeep}}},
       {"the network's return does nothing once a page replaced the error page",
        {{Failed{LoadFailure::Network}, show(ErrorPage::Offline)},
         {Committed{}, {}},
         {Committed{}, {}},
         {NetworkBack{}, kKeep}}},
-      {"the network's return does nothing on a page that never failed",
-       {{NetworkBack{}, kKeep}}},
+      {"the network's return does nothing on a page that never failed", {{NetworkBack{}, kKeep}}},
   };
   for (const auto& c : cases) {
     PageFaults faults;

@@ -17,8 +17,8 @@ class DriFolder {
  public:
   explicit DriFolder(const std::vector<std::string>& nodes) {
     path_ = fs::temp_directory_path() /
-            ("husk-dri-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(counter_++));
+            ("husk-dri-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             std::to_string(counter_++));
     fs::create_directories(path_);
     for (const auto& node : nodes) std::ofstream(path_ / node).put('\n');
   }
@@ -43,7 +43,9 @@ TEST(RenderingPath, PicksTheLeanPathOnlyWithoutAUsableGpu) {
       {"a second GPU only", {"card1", "renderD129"}, std::nullopt, RenderingPath::Accelerated},
       {"no device at all", {}, std::nullopt, RenderingPath::Lean},
       {"a display controller without GPU", {"card0"}, std::nullopt, RenderingPath::Lean},
-      {"a name that merely resembles a node", {"by-path", "xrenderD128"}, std::nullopt,
+      {"a name that merely resembles a node",
+       {"by-path", "xrenderD128"},
+       std::nullopt,
        RenderingPath::Lean},
       {"software GL forced over a GPU", {"renderD128"}, "1", RenderingPath::Lean},
       {"software GL explicitly not forced", {"renderD128"}, "0", RenderingPath::Accelerated},
@@ -64,9 +66,9 @@ TEST(RenderingPath, AMissingDeviceFolderMeansNoGpu) {
 
 TEST(RenderingPath, ReadsMesaBooleansLikeMesa) {
   const std::pair<std::optional<std::string_view>, bool> cases[] = {
-      {"1", true},       {"true", true},  {"TRUE", true},   {"y", true},   {"Yes", true},
-      {"0", false},      {"false", false}, {"no", false},   {"", false},   {"2", false},
-      {" 1", false},     {"truex", false}, {std::nullopt, false},
+      {"1", true},   {"true", true},   {"TRUE", true},        {"y", true}, {"Yes", true},
+      {"0", false},  {"false", false}, {"no", false},         {"", false}, {"2", false},
+      {" 1", false}, {"truex", false}, {std::nullopt, false},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(husk::mesa_env_true(value), expected) << (value ? std::string(*value) : "(unset)");

@@ -28,10 +28,10 @@ TEST(Semver, ParsesValidVersions) {
 }
 
 TEST(Semver, RejectsInvalidTexts) {
-  const char* cases[] = {"",        "1",          "1.2",         "1.2.3.4",  "01.2.3",
-                         "1.2.-3",  "1.2.3-",     "1.2.3-a..b",  "1.2.3-01", "1.2.3+",
-                         "v1.2.3",  " 1.2.3",     "1.2.3 ",      "1.2.x",    "1.2.3-a_b",
-                         "18446744073709551616.0.0"};
+  const char* cases[] = {"",         "1",      "1.2",       "1.2.3.4",
+                         "01.2.3",   "1.2.-3", "1.2.3-",    "1.2.3-a..b",
+                         "1.2.3-01", "1.2.3+", "v1.2.3",    " 1.2.3",
+                         "1.2.3 ",   "1.2.x",  "1.2.3-a_b", "18446744073709551616.0.0"};
   for (const char* text : cases) {
     const auto version = husk::parse_version(text);
     EXPECT_FALSE(version) << '"' << text << '"';

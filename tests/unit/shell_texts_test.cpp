@@ -13,7 +13,8 @@ TEST(ShellTexts, FillsTheSiteAndDeviceIntoTheQuestion) {
     const char* filled;
   };
   const Case cases[] = {
-      {"“{site}”想要使用你的{device}。", "www.quillon.net", "麦克风", "“www.quillon.net”想要使用你的麦克风。"},
+      {"“{site}”想要使用你的{device}。", "www.quillon.net", "麦克风",
+       "“www.quillon.net”想要使用你的麦克风。"},
       {"{device} for {site}, {site} again", "a", "b", "b for a, a again"},
       // A value that looks like a mark stays as it is.
       {"{site} / {device}", "{device}", "{site}", "{device} / {site}"},

@@ -16,7 +16,8 @@ TEST(Url, ParsesAbsoluteUrls) {
   const Case cases[] = {
       {"https://www.quillon.net/", "https", "www.quillon.net", -1, "/", "https://www.quillon.net"},
       {"HTTPS://WWW.Quillon.NET", "https", "www.quillon.net", -1, "/", "https://www.quillon.net"},
-      {"http://127.0.0.1:47811/a/b?x=1#f", "http", "127.0.0.1", 47811, "/a/b", "http://127.0.0.1:47811"},
+      {"http://127.0.0.1:47811/a/b?x=1#f", "http", "127.0.0.1", 47811, "/a/b",
+       "http://127.0.0.1:47811"},
       {"https://user:pw@host:443/p", "https", "host", 443, "/p", "https://host:443"},
       {"http://[::1]:8080/", "http", "[::1]", 8080, "/", "http://[::1]:8080"},
       {"husk://localhost/index.html", "husk", "localhost", -1, "/index.html", "husk://localhost"},
@@ -42,9 +43,9 @@ TEST(Url, ParsesAbsoluteUrls) {
 }
 
 TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {
-  const char* cases[] = {"", "not a url", "/relative/path", "www.quillon.net", "1http://x/",
-                         "http://", "https://host:99999/", "https://host:12ab/",
-                         "http://ho st/", "://x"};
+  const char* cases[] = {
+      "",        "not a url",           "/relative/path",     "www.quillon.net", "1http://x/",
+      "http://", "https://host:99999/", "https://host:12ab/", "http://ho st/",   "://x"};
   for (const char* text : cases) {
     const auto url = husk::parse_url(text);
     EXPECT_FALSE(url) << '"' << text << '"';

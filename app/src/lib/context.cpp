@@ -24,8 +24,8 @@ husk::WindowConfig main_window(const husk::Url& home) {
 void set_bundle(husk::BundleConfig& bundle) {
   bundle.active = true;
   bundle.targets = "all";
-  bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                  "icons/icon.icns", "icons/icon.ico"};
+  bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                  "icons/icon.ico"};
 }
 
 husk::Icon window_icon() {

@@ -44,7 +44,8 @@ int main(void) {
   unsigned long count, after;
   unsigned char *data = NULL;
   if (XGetWindowProperty(dpy, w, target, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                         &after, &data) != Success || !data || type != utf8)
+                         &after, &data) != Success ||
+      !data || type != utf8)
     return 1;
   fwrite(data, 1, count, stdout);
   XFree(data);

@@ -25,7 +25,8 @@ static int read_states(Window w, Atom *out) {
   unsigned long count = 0, after;
   unsigned char *data = NULL;
   if (XGetWindowProperty(dpy, w, net_wm_state, 0, MAX_STATES, False, XA_ATOM, &type, &format,
-                         &count, &after, &data) != Success || !data)
+                         &count, &after, &data) != Success ||
+      !data)
     return 0;
   if (count > MAX_STATES) count = MAX_STATES;
   memcpy(out, data, count * sizeof(Atom));
@@ -53,7 +54,11 @@ static int apply(Window w, long action, Atom a) {
 }
 
 /* The geometry a window had before it went full screen, to give it back. */
-static struct { Window w; int x, y; unsigned width, height; } saved;
+static struct {
+  Window w;
+  int x, y;
+  unsigned width, height;
+} saved;
 
 static void fit_to_screen(Window w, int on) {
   if (on) {
