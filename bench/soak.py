@@ -100,6 +100,18 @@ def mappings(pid):
     return out
 
 
+def home_of(pid):
+    """HOME in a process's environment, or None when it cannot be read."""
+    try:
+        with open(f"/proc/{pid}/environ", "rb") as f:
+            for entry in f.read().split(b"\0"):
+                if entry.startswith(b"HOME="):
+                    return entry[5:].decode("utf-8", "replace")
+    except OSError:
+        pass
+    return None
+
+
 class Soaked:
     """One program of the soak, running, with its samples."""
 
@@ -118,6 +130,13 @@ class Soaked:
             rss, pss = procs.rss_kib(pid), procs.pss_kib(pid)
             if rss == 0:
                 continue
+            if pid not in self.samples:
+                # Every program's web processes carry the same name: each is
+                # checked to run with its own launch's HOME, so that a figure
+                # is never put down to the wrong program.
+                home = home_of(pid)
+                if home is not None and home != self.surroundings.root:
+                    raise RuntimeError(f"{self.label}: process {pid} ({name}) has HOME {home}")
             s = self.samples.setdefault(pid, {"name": name, "t": [], "rss": [], "pss": []})
             s["t"].append(t)
             s["rss"].append(rss)
