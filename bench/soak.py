@@ -11,7 +11,7 @@ beside the floor's. The goal: no process of Quillon grows faster than its
 counterpart in the floor, beyond an allowance for the machine's noise.
 
     make soak                          # 10 minutes; SOAK_MINUTES=30 make soak
-    bench/soak.py --build build-bench --minutes 5 --extra 'floor-2=bench_floor --eval {script}'
+    bench/soak.py --build build-bench --minutes 5 --extra 'floor-2={floor} --no-accel --eval {script}'
 
 --extra adds more programs to the same run (to attribute a cost): a label,
 '=', and a command line; {floor} and {zelt} stand for the built programs,
