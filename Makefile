@@ -4,7 +4,7 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
 
-.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench clean format format-check
+.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench soak clean format format-check
 
 deps:
 	@./tools/install-deps.sh
@@ -78,6 +78,18 @@ format:
 
 format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# Soak (never part of test): the same Release build, then Quillon left idle
+# on the benchmark's quiet page for SOAK_MINUTES beside the floor evaluating
+# the integration script once a second; prints every process's resident
+# growth per hour and Quillon's beside the floor's. SOAK_ARGS passes options
+# to bench/soak.py.
+SOAK_MINUTES ?= 10
+SOAK_ARGS    ?=
+soak: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor
+	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --minutes $(SOAK_MINUTES) $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -2,7 +2,8 @@
 // persistent network session, showing one page, and nothing else. Whatever
 // Quillon costs above this is Quillon's own.
 //
-//   bench_floor [--no-accel] [--eval FILE [--every MS]] URL
+//   bench_floor [--no-accel] [--eval FILE [--every MS] [--uri URI] [--world NAME]
+//               [--function]] URL
 //
 // --no-accel  turns WebKit's hardware acceleration off (to attribute costs);
 // --eval FILE evaluates FILE in the page once a second, as Quillon's
@@ -10,7 +11,12 @@
 //             be told from ours;
 // --every MS  evaluates every MS milliseconds instead: a cost of a fraction
 //             of a millisecond per evaluation stands out of a noisy machine's
-//             background only when it is repeated often.
+//             background only when it is repeated often;
+// --uri URI   names URI as the evaluated script's source, --world NAME runs
+//             it in the script world NAME, --function hands it to the engine
+//             as the body of a function to call: each changes one thing in
+//             how the evaluation is requested, to tell which of them the
+//             engine's memory depends on (make soak).
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -25,6 +31,9 @@ struct Options {
   bool no_accel = false;
   const char* eval_file = nullptr;
   unsigned every_ms = 1000;
+  const char* source_uri = nullptr;
+  const char* world = nullptr;
+  bool function = false;
   const char* url = nullptr;
 };
 
@@ -39,6 +48,12 @@ bool parse(int argc, char** argv, Options& options) {
       unsigned long ms = std::strtoul(argv[++i], &end, 10);
       if (*end != '\0' || ms == 0 || ms > 60000) return false;
       options.every_ms = static_cast<unsigned>(ms);
+    } else if (std::strcmp(argv[i], "--uri") == 0 && i + 1 < argc) {
+      options.source_uri = argv[++i];
+    } else if (std::strcmp(argv[i], "--world") == 0 && i + 1 < argc) {
+      options.world = argv[++i];
+    } else if (std::strcmp(argv[i], "--function") == 0) {
+      options.function = true;
     } else if (!options.url && argv[i][0] != '-') {
       options.url = argv[i];
     } else {
@@ -51,13 +66,20 @@ bool parse(int argc, char** argv, Options& options) {
 struct Evaluation {
   WebKitWebView* view;
   std::string script;
+  const Options* options;
 };
 
 gboolean evaluate(gpointer data) {
   auto* evaluation = static_cast<Evaluation*>(data);
-  webkit_web_view_evaluate_javascript(evaluation->view, evaluation->script.data(),
-                                      static_cast<gssize>(evaluation->script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  const Options& o = *evaluation->options;
+  const auto length = static_cast<gssize>(evaluation->script.size());
+  if (o.function)
+    webkit_web_view_call_async_javascript_function(evaluation->view, evaluation->script.data(),
+                                                   length, nullptr, o.world, o.source_uri, nullptr,
+                                                   nullptr, nullptr);
+  else
+    webkit_web_view_evaluate_javascript(evaluation->view, evaluation->script.data(), length,
+                                        o.world, o.source_uri, nullptr, nullptr, nullptr);
   return G_SOURCE_CONTINUE;
 }
 
@@ -77,7 +99,10 @@ void quit(GtkWindow*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--no-accel] [--eval FILE [--every MS]] URL\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--no-accel] [--eval FILE [--every MS] [--uri URI] [--world NAME] "
+                 "[--function]] URL\n",
+                 argv[0]);
     return 2;
   }
   Evaluation evaluation{};
@@ -112,6 +137,7 @@ int main(int argc, char** argv) {
   gtk_window_present(GTK_WINDOW(window));
   if (options.eval_file) {
     evaluation.view = view;
+    evaluation.options = &options;
     g_timeout_add(options.every_ms, evaluate, &evaluation);
   }
   g_main_loop_run(loop);

@@ -73,6 +73,17 @@ def pss_kib(pid):
     return 0
 
 
+def rss_kib(pid):
+    """Resident set size of one process, in KiB (0 when it has gone)."""
+    raw = _read(f"/proc/{pid}/status")
+    if raw is None:
+        return 0
+    for line in raw.decode().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
 def tree_pss(pids):
     """PSS of each process and the total, in KiB: {pid: (name, kib)}, total."""
     each = {pid: (program_name(pid), pss_kib(pid)) for pid in pids}
