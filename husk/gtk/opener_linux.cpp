@@ -11,6 +11,8 @@
 // reaches the program as one argument, unchanged.
 #include "husk/gtk/opener_linux.hpp"
 
+#include "husk/gtk/gobject_ref.hpp"
+
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <unistd.h>
@@ -41,37 +43,32 @@ GAppLaunchContext* launch_context() {
 
 // An address stays as it is; a path becomes a file: address.
 std::string uri_of(const std::string& text) {
-  if (char* scheme = g_uri_parse_scheme(text.c_str())) {
-    g_free(scheme);
-    return text;
-  }
-  GFile* file = g_file_new_for_commandline_arg(text.c_str());
-  char* uri = g_file_get_uri(file);
-  std::string out = uri;
-  g_free(uri);
-  g_object_unref(file);
-  return out;
+  g_autofree char* scheme = g_uri_parse_scheme(text.c_str());
+  if (scheme) return text;
+  g_autoptr(GFile) file = g_file_new_for_commandline_arg(text.c_str());
+  g_autofree char* uri = g_file_get_uri(file);
+  return uri;
 }
 
 // The default handler of the address's scheme; for local files, the
 // handler of the file's type.
-Result<GAppInfo*> default_handler(const std::string& uri) {
-  std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(uri.c_str()), g_free);
+Result<Ref<GAppInfo>> default_handler(const std::string& uri) {
+  g_autofree char* scheme = g_uri_parse_scheme(uri.c_str());
   if (scheme)
-    if (GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme.get())) return app;
-  if (!scheme || g_ascii_strcasecmp(scheme.get(), "file") != 0)
+    if (GAppInfo* app = g_app_info_get_default_for_uri_scheme(scheme))
+      return Ref<GAppInfo>::adopt(app);
+  if (!scheme || g_ascii_strcasecmp(scheme, "file") != 0)
     return Failure{"no application is registered for " + uri};
-  GFile* file = g_file_new_for_uri(uri.c_str());
+  g_autoptr(GFile) file = g_file_new_for_uri(uri.c_str());
   GError* failure = nullptr;
-  GAppInfo* app = g_file_query_default_handler(file, nullptr, &failure);
-  g_object_unref(file);
+  auto app = Ref<GAppInfo>::adopt(g_file_query_default_handler(file, nullptr, &failure));
   if (!app) return Failure{take_error(failure)};
   return app;
 }
 
 Status launch(GAppInfo* app, const std::string& uri) {
   GList uris = {const_cast<char*>(uri.c_str()), nullptr, nullptr};
-  GAppLaunchContext* context = launch_context();
+  g_autoptr(GAppLaunchContext) context = launch_context();
   GError* error = nullptr;
   gboolean ok;
   if (G_IS_DESKTOP_APP_INFO(app)) {
@@ -83,7 +80,6 @@ Status launch(GAppInfo* app, const std::string& uri) {
   } else {
     ok = g_app_info_launch_uris(app, &uris, context, &error);
   }
-  g_object_unref(context);
   if (!ok) return Failure{take_error(error)};
   return {};
 }
@@ -91,17 +87,14 @@ Status launch(GAppInfo* app, const std::string& uri) {
 Status open_with_default(const std::string& text) {
   const std::string uri = uri_of(text);
   if (sandboxed()) {
-    GAppLaunchContext* context = launch_context();
+    g_autoptr(GAppLaunchContext) context = launch_context();
     // The portal answers later; what it makes of the address is not reported.
     g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, nullptr, nullptr);
-    g_object_unref(context);
     return {};
   }
   auto app = default_handler(uri);
   if (!app) return Failure{app.error()};
-  Status launched = launch(*app, uri);
-  g_object_unref(*app);
-  return launched;
+  return launch(app->get(), uri);
 }
 
 }  // namespace

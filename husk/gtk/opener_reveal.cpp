@@ -9,20 +9,15 @@ namespace husk::gtk {
 namespace {
 
 void open_parent(const std::string& path) {
-  std::unique_ptr<char, decltype(&g_free)> parent(g_path_get_dirname(path.c_str()), g_free);
-  (void)SystemOpener().open_path(parent.get(), std::nullopt);  // a failure is dropped
+  g_autofree char* parent = g_path_get_dirname(path.c_str());
+  (void)SystemOpener().open_path(parent, std::nullopt);  // a failure is dropped
 }
 
 void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::string> path(static_cast<std::string*>(data));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (reply) {
-    g_variant_unref(reply);
-    return;
-  }
-  g_error_free(error);
-  open_parent(*path);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) open_parent(*path);
 }
 
 }  // namespace
@@ -30,21 +25,18 @@ void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
 Status SystemOpener::reveal_item(const std::string& path) const {
   if (!g_path_is_absolute(path.c_str()) || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
     return Failure{"path does not exist: " + path};
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) {
     open_parent(path);
     return {};
   }
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* uri = g_file_get_uri(file);
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autofree char* uri = g_file_get_uri(file);
   const char* uris[] = {uri, nullptr};
   g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                          "org.freedesktop.FileManager1", "ShowItems",
                          g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                          nullptr, on_shown, new std::string(path));
-  g_free(uri);
-  g_object_unref(file);
-  g_object_unref(bus);
   return {};
 }
 
