@@ -62,26 +62,26 @@ def program_name(pid):
     return f"{name} ({role})" if role else name
 
 
-def pss_kib(pid):
-    """Proportional set size of one process, in KiB (0 when it has gone)."""
-    raw = _read(f"/proc/{pid}/smaps_rollup")
+def _kib_field(path, key):
+    """The value in KiB of the line starting with `key` in a /proc file (0
+    when the process has gone or the file has no such line)."""
+    raw = _read(path)
     if raw is None:
         return 0
     for line in raw.decode().splitlines():
-        if line.startswith("Pss:"):
+        if line.startswith(key):
             return int(line.split()[1])
     return 0
+
+
+def pss_kib(pid):
+    """Proportional set size of one process, in KiB (0 when it has gone)."""
+    return _kib_field(f"/proc/{pid}/smaps_rollup", "Pss:")
 
 
 def rss_kib(pid):
     """Resident set size of one process, in KiB (0 when it has gone)."""
-    raw = _read(f"/proc/{pid}/status")
-    if raw is None:
-        return 0
-    for line in raw.decode().splitlines():
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
+    return _kib_field(f"/proc/{pid}/status", "VmRSS:")
 
 
 def tree_pss(pids):
