@@ -210,10 +210,10 @@ def catalogue(config, extras):
     chosen = [("zelt", known["zelt"]), ("floor-eval", reference), ("floor-idle", idle)]
     names = {"floor": config["floor"], "zelt": config["zelt"],
              "script": config["integration_script"]}
-    for spec in extras:
-        label, _, command = spec.partition("=")
+    for extra in extras:
+        label, _, command = extra.partition("=")
         if not label or not command:
-            sys.exit(f"soak: --extra wants LABEL=COMMAND, not {spec!r}")
+            sys.exit(f"soak: --extra wants LABEL=COMMAND, not {extra!r}")
         argv = [word.format(**names) for word in shlex.split(command)]
         chosen.append((label, programs.Program(label, label,
                                                lambda url, home, argv=argv: argv + [url])))
