@@ -1,22 +1,38 @@
 import os
 import signal
+import subprocess
 import sys
 
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import (CONFIG, Home, Program, SessionBus, Site, WindowManagerStandIn,  # noqa: E402
-                     XServer)
+from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
+                     WindowManagerStandIn, new_screen)
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
 
 
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "x11_only(reason): the test is about X11 itself; skipped on Wayland")
+
+
+def pytest_collection_modifyitems(config, items):
+    if DISPLAY_KIND != "wayland":
+        return
+    for item in items:
+        marker = item.get_closest_marker("x11_only")
+        if marker is not None:
+            item.add_marker(pytest.mark.skip(reason="X11 only: " + marker.args[0]))
+
+
 @pytest.fixture(scope="session")
-def xserver():
-    server = XServer()
-    yield server
-    server.stop()
+def screen():
+    """The display every test shares: Xvfb, or the Wayland compositor."""
+    display = new_screen()
+    yield display
+    display.stop()
 
 
 @pytest.fixture(scope="session")
@@ -34,10 +50,10 @@ def site(site_server):
 
 
 @pytest.fixture
-def bus(home, xserver):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS"))}
+def bus(home, screen):
+    env = clean_env()
     env.update(home.env())
-    env["DISPLAY"] = xserver.display
+    env.update(screen.client_env(home))
     b = SessionBus(env)
     yield b
     b.stop()
@@ -63,22 +79,28 @@ def deadline():
 
 
 @pytest.fixture
-def base_env(xserver, bus, home):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND", "DBUS"))}
+def base_env(screen, bus, home):
+    env = clean_env()
     env.update(home.env())
-    env.update({"DISPLAY": xserver.display, "DBUS_SESSION_BUS_ADDRESS": bus.address,
-                "GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1"})
+    env.update(screen.client_env(home))
+    env.update({"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1"})
     return env
 
 
+def clean_env():
+    """The environment without the developer's desktop session in it."""
+    return {k: v for k, v in os.environ.items()
+            if not k.startswith(("XDG_", "WAYLAND", "DBUS", "SWAYSOCK")) and k != "DISPLAY"}
+
+
 @pytest.fixture
-def launch(base_env, request, xserver):
+def launch(base_env, request, screen):
     """Starts the program (the build whose home page is the fixture site);
     every program started is killed at the end of the test."""
     started = []
 
     def start(binary=None, args=(), env=None, cwd=None):
-        program = Program(binary or CONFIG["zelt"], env or base_env, args, cwd)
+        program = Program(binary or CONFIG["zelt"], env or base_env, screen, args, cwd)
         started.append(program)
         return program
 
@@ -87,8 +109,8 @@ def launch(base_env, request, xserver):
     if failed is not None and failed.failed:
         os.makedirs(ARTIFACTS, exist_ok=True)
         try:
-            xserver.screenshot(os.path.join(ARTIFACTS, request.node.name + ".png"))
-        except OSError:
+            screen.screenshot(os.path.join(ARTIFACTS, request.node.name + ".png"))
+        except (OSError, subprocess.SubprocessError):
             pass
         for i, program in enumerate(started):
             sys.stderr.write(f"--- stderr of program {i}:\n{program.stderr()}\n")
@@ -104,7 +126,7 @@ def pytest_runtest_makereport(item, call):
 
 
 @pytest.fixture
-def window_manager(base_env, xserver):
+def window_manager(base_env):
     stand_in = WindowManagerStandIn(base_env)
     yield stand_in
     stand_in.stop()

@@ -1,5 +1,6 @@
-"""Shared end-to-end harness: a private X server, a private D-Bus session,
-a fixture site on loopback, and the real program started with its own HOME.
+"""Shared end-to-end harness: a private display (an X server, or a Wayland
+compositor when ZELT_E2E_DISPLAY=wayland), a private D-Bus session, a
+fixture site on loopback, and the real program started with its own HOME.
 
 Everything waits for events (a window appearing, a request reaching the
 site, a process ending) with a deadline, never for a fixed time."""
@@ -7,104 +8,30 @@ import json
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import tempfile
 import threading
 import time
-import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
+
+from compositor import Compositor, KeyNotTypable  # noqa: F401 (for the tests)
+from waiting import wait_until
+from xserver import XServer
 
 CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
 TITLE = "Quillonnet"
 SITE_DIR = os.path.join(os.path.dirname(__file__), "site")
+DISPLAY_KIND = os.environ.get("ZELT_E2E_DISPLAY", "x11")
+assert DISPLAY_KIND in ("x11", "wayland"), DISPLAY_KIND
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
-    """Polls `predicate` until it returns a truthy value; fails after `timeout`."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout}s waiting for {what}")
-        time.sleep(interval)
-
-
-class XServer:
-    """Xvfb on a free display; its frame buffer is kept in a file for screenshots."""
-
-    def __init__(self, width=1920, height=1080):
-        self.fbdir = tempfile.mkdtemp(prefix="zelt-fb-")
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-             "-fbdir", self.fbdir, "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
-
-    def pixels(self):
-        """The screen as (width, height, rows of RGB bytes)."""
-        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
-            return xwd_to_rgb(f.read())
-
-    def screenshot(self, path):
-        """Writes the screen as a PNG file (the frame buffer is in XWD format)."""
-        write_png(path, *self.pixels())
-
-    def share_of_colour(self, area, rgb, tolerance=3):
-        """The share of the pixels in `area` (x, y, width, height) that have
-        the colour `rgb`, give or take `tolerance` per channel."""
-        _, _, rows = self.pixels()
-        x, y, width, height = area
-        matching = 0
-        for row in rows[y:y + height]:
-            line = row[3 * x:3 * (x + width)]
-            matching += sum(1 for i in range(0, len(line), 3)
-                            if all(abs(line[i + c] - rgb[c]) <= tolerance for c in range(3)))
-        return matching / float(width * height)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-        shutil.rmtree(self.fbdir, ignore_errors=True)
-
-
-def xwd_to_rgb(data):
-    fields = struct.unpack(">25I", data[:100])
-    header_size, width, height = fields[0], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
-    offset = header_size + ncolors * 12
-    rows = []
-    step = bits_per_pixel // 8
-    for y in range(height):
-        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
-        if byte_order == 0:  # LSBFirst: B G R X
-            rgb = bytearray(width * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::step], line[1::step], line[0::step]
-        else:
-            rgb = bytearray(width * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = line[step - 3::step], line[step - 2::step], line[step - 1::step]
-        rows.append(bytes(rgb))
-    return width, height, rows
-
-
-def write_png(path, width, height, rows):
-    def chunk(kind, payload):
-        return struct.pack(">I", len(payload)) + kind + payload + struct.pack(
-            ">I", zlib.crc32(kind + payload) & 0xFFFFFFFF)
-    raw = b"".join(b"\0" + row for row in rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+def new_screen(width=1920, height=1080, scale=1):
+    """A display of the kind this run tests on. `scale` is the compositor's
+    output scale; on X11 the program is given GDK_SCALE instead."""
+    if DISPLAY_KIND == "wayland":
+        return Compositor(width, height, scale)
+    return XServer(width, height)
 
 
 class SessionBus:
@@ -268,10 +195,11 @@ class Home:
 
 
 class Program:
-    """One run of the program under test."""
+    """One run of the program under test, on `screen`."""
 
-    def __init__(self, binary, env, args=(), cwd=None):
+    def __init__(self, binary, env, screen, args=(), cwd=None):
         self.env = env
+        self.screen = screen
         self.stderr_file = tempfile.TemporaryFile()
         self.stdout_file = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([binary, *args], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
@@ -284,40 +212,60 @@ class Program:
         return self.proc.pid
 
     def xdotool(self, *args, timeout=10):
+        """For the tests about X11 itself."""
+        assert self.screen.kind == "x11", "xdotool needs an X server"
         out = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
                              text=True, timeout=timeout)
         return out.stdout.strip()
 
-    def wait_window(self, timeout=20.0):
-        """Waits for the program's visible window titled Quillonnet; returns its id."""
+    def wait_window(self, timeout=20.0, title=TITLE):
+        """Waits for the program's visible window with this title (by
+        default the main window, which becomes `window`); returns its id."""
         def find():
             if self.proc.poll() is not None:
                 raise AssertionError(f"program ended with {self.proc.returncode}: {self.stderr()}")
-            # --all: xdotool joins conditions with "or" by default.
-            ids = self.xdotool("search", "--all", "--onlyvisible", "--pid", self.pid, "--name",
-                               f"^{TITLE}$")
-            return ids.split()[0] if ids else None
-        self.window = wait_until(find, timeout, 0.1, "the program's window")
-        return self.window
+            return self.screen.find_window(self.pid, title)
+        found = wait_until(find, timeout, 0.1, f"the program's window '{title}'")
+        if title == TITLE:
+            self.window = found
+        return found
 
     def area(self):
         """The window's (x, y, width, height) on the screen."""
-        out = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        return self.screen.area(self.window)
 
     def geometry(self):
         return self.area()[2:]
 
     def title(self):
-        return self.xdotool("getwindowname", self.window)
+        return self.screen.title(self.window)
 
     def close(self):
-        """Closes the window as a window manager does (WM_DELETE_WINDOW)."""
-        subprocess.run([CONFIG["x_close"], self.window], env=self.env, check=True, timeout=10)
+        """Closes the window as the user does from the desktop."""
+        self.screen.close(self.window)
 
     def key(self, *keys):
-        self.xdotool("key", "--window", self.window, *keys)
+        self.screen.key(self.window, *keys)
+
+    def type_text(self, text):
+        self.screen.type_text(self.window, text)
+
+    def move_to(self, x, y, window=None):
+        """Puts the pointer at (x, y) in the window (by default the main one)."""
+        self.screen.pointer_to(window or self.window, x, y)
+
+    def click(self, button=1, repeat=1):
+        self.screen.click(button, repeat)
+
+    def click_at(self, x, y, button=1, window=None):
+        self.move_to(x, y, window)
+        self.click(button)
+
+    def press(self, button=1):
+        self.screen.press(button)
+
+    def release(self, button=1):
+        self.screen.release(button)
 
     def wait_exit(self, timeout=10.0):
         return self.proc.wait(timeout=timeout)

@@ -13,6 +13,8 @@ def test_window_title_size_and_home_page(launch, site):
     app.wait_window()
     site.wait_request("/")
     assert app.geometry() == (1280, 800)
+    # What the desktop matches to the program's entry and its icon.
+    assert app.screen.app_id(app.window) == "com.zelt.desktop"
     # The title stays the configured one after the page (with its own title) loaded.
     assert app.title() == "Quillonnet"
     assert app.stdout() == ""
@@ -87,12 +89,11 @@ def test_manifest_failure_stops_with_one_line(launch, home):
     assert lines.count(lines[-1]) == 1
     assert app.stdout() == ""
     # No window ever appeared.
-    assert app.xdotool("search", "--name", "^Quillonnet$") == ""
+    assert app.screen.window_ids(app.pid) == []
 
 
 def test_no_display_stops_with_status_101(base_env):
-    env = dict(base_env)
-    env.pop("DISPLAY")
+    env = {k: v for k, v in base_env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     out = subprocess.run([CONFIG["zelt"]], env=env, capture_output=True, text=True, timeout=20)
     assert out.returncode == 101
     assert out.stderr.splitlines()[-1].startswith("error while running husk application: ")

@@ -1,0 +1,119 @@
+"""A private X server for the end-to-end tests: Xvfb, driven with xdotool,
+its frame buffer kept in a file for screenshots. It has no window manager
+unless a test starts one."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+from screen import share_of_colour, write_png, xwd_to_rgb
+
+CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
+
+
+class XServer:
+    kind = "x11"
+
+    def __init__(self, width=1920, height=1080):
+        self.width, self.height = width, height
+        self.fbdir = tempfile.mkdtemp(prefix="zelt-fb-")
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+             "-fbdir", self.fbdir, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+
+    def client_env(self, home):
+        return {"DISPLAY": self.display, "GDK_BACKEND": "x11"}
+
+    def tool_env(self):
+        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display}
+
+    def xdotool(self, *args, timeout=10):
+        out = subprocess.run(["xdotool", *map(str, args)], env=self.tool_env(),
+                             capture_output=True, text=True, timeout=timeout)
+        return out.stdout.strip()
+
+    # ---------------------------------------------------------------- windows
+
+    def find_window(self, pid, title):
+        # --all: xdotool joins conditions with "or" by default.
+        ids = self.xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                           f"^{title}$")
+        return ids.split()[0] if ids else None
+
+    def window_ids(self, pid):
+        return self.xdotool("search", "--onlyvisible", "--pid", pid).split()
+
+    def area(self, window):
+        """The window's (x, y, width, height) on the screen."""
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window)
+
+    def app_id(self, window):
+        out = subprocess.run(["xprop", "-id", str(window), "_GTK_APPLICATION_ID"],
+                             env=self.tool_env(), capture_output=True, text=True,
+                             timeout=10).stdout
+        return out.split("=", 1)[1].strip().strip('"') if "=" in out else None
+
+    def focused_window(self):
+        return self.xdotool("getwindowfocus") or None
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    def move(self, window, x, y):
+        self.xdotool("windowmove", "--sync", window, x, y)
+
+    def close(self, window):
+        """Closes the window as a window manager does (WM_DELETE_WINDOW)."""
+        subprocess.run([CONFIG["x_close"], window], env=self.tool_env(), check=True, timeout=10)
+
+    # ---------------------------------------------------------------- input
+
+    def key(self, window, *keys):
+        self.xdotool("key", "--window", window, *keys)
+
+    def type_text(self, window, text):
+        self.xdotool("type", "--window", window, text)
+
+    def pointer_to(self, window, x, y):
+        self.xdotool("mousemove", "--window", window, x, y)
+
+    def press(self, button=1):
+        self.xdotool("mousedown", button)
+
+    def release(self, button=1):
+        self.xdotool("mouseup", button)
+
+    def click(self, button=1, repeat=1):
+        self.xdotool("click", "--repeat", repeat, button)
+
+    # ---------------------------------------------------------------- pixels
+
+    def pixels(self):
+        """The screen as (width, height, rows of RGB bytes)."""
+        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
+            return xwd_to_rgb(f.read())
+
+    def screenshot(self, path):
+        write_png(path, *self.pixels())
+
+    def share_of_colour(self, area, rgb, tolerance=3):
+        return share_of_colour(self.pixels(), area, rgb, tolerance)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        shutil.rmtree(self.fbdir, ignore_errors=True)
