@@ -29,8 +29,12 @@ test: deps format-check
 unit:
 	ctest --test-dir $(TEST_BUILD) -L unit --output-on-failure -j $(JOBS)
 
+# The end-to-end suite twice: on an X server, then on a Wayland compositor;
+# tests about X11 itself are skipped on Wayland (and the other way round),
+# each with its reason.
 e2e:
-	ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q tests/e2e
+	ZELT_E2E_DISPLAY=x11 ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/e2e
+	ZELT_E2E_DISPLAY=wayland ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/e2e
 
 # The unit tests once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run. Warnings are not

@@ -33,6 +33,8 @@ def text(summary, extra, launches):
                                           "(goal ≤ +0.10)"))
     burst = _ratio_goal(summary, "burst_cpu_s", "floor", 0.5, "CPU burst after load")
     lines.append(burst and burst + " (read as 'well below': at most half)")
+    lines.append(_ratio_goal(summary, "burst_cpu_s", "chromium", 2.0,
+                             "CPU from load to settle (load + 5 s, whole tree)"))
     bridge = extra.get("bridge")
     if bridge is not None:
         if bridge["measured"]:

@@ -70,6 +70,25 @@ def bridge_summary(results):
             "answer": next(r["answer"] for r in results if "samples" in r)}
 
 
+def by_process(launches, key, field):
+    """Median of each process's figure (by process name) over the launches
+    of `key` that worked, largest first; a launch without the process counts 0."""
+    mine = [l[field] for l in launches if l["program"] == key and "error" not in l and field in l]
+    names = {name for figures in mine for name in figures}
+    medians = {name: statistics.median([f.get(name, 0.0) for f in mine]) for name in names}
+    return sorted(medians.items(), key=lambda item: -item[1])
+
+
+def process_table(launches, labels, programs, field="burst_by_program", unit="s", least=0.005):
+    """One row per program: its processes' medians (those of at least `least`)."""
+    lines = ["| program | by process (medians) |", "|---|---|"]
+    for key in programs:
+        parts = [f"{name} {value:.2f} {unit}" for name, value in by_process(launches, key, field)
+                 if value >= least]
+        lines.append(f"| {labels[key]} | {', '.join(parts) or '—'} |")
+    return "\n".join(lines)
+
+
 def cell(s, scale, fmt):
     if s is None:
         return "—"

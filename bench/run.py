@@ -33,6 +33,10 @@ def arguments():
     p.add_argument("--idle", type=float, default=30.0, help="seconds of idling measured")
     p.add_argument("--no-bridge", action="store_true", help="skip the bridge round trips")
     p.add_argument("--out", default=None, help="JSON file for the raw figures")
+    p.add_argument("--variant", action="append", default=[], metavar="NAME=BASE:VAR=VALUE,...",
+                   help="a further program to compare: BASE (one of the known programs) with\n"
+                        "these environment variables, e.g. zelt-gl=zelt:GSK_RENDERER=gl;\n"
+                        "then name it in --programs")
     return p.parse_args()
 
 
@@ -53,6 +57,12 @@ def main():
     args = arguments()
     config = json.load(open(os.path.join(args.build, "bench.json")))
     known = programs.catalogue(config)
+    for spec in args.variant:
+        try:
+            variant = programs.variant(known, spec)
+        except ValueError as e:
+            sys.exit(f"bench: {e}")
+        known[variant.key] = variant
     keys = [k.strip() for k in args.programs.split(",") if k.strip()]
     unknown = [k for k in keys if k not in known]
     if unknown:
@@ -117,6 +127,8 @@ def main():
         json.dump(results, f, indent=1)
 
     print(report.table(summary, labels, keys, timeline))
+    print(f"\nCPU from load to settle (load + {timeline.memory_at:g} s), by process:\n")
+    print(report.process_table(launches, labels, keys))
     print()
     print(goals.text(summary, extra, launches))
     print(f"\nraw figures: {out}")

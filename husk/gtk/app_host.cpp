@@ -3,6 +3,7 @@
 #include "husk/gtk/data_store.hpp"
 #include "husk/gtk/local_scheme.hpp"
 #include "husk/gtk/navigation.hpp"
+#include "husk/gtk/rendering.hpp"
 #include "husk/gtk/webview_host.hpp"
 
 namespace husk {
@@ -10,6 +11,11 @@ namespace husk {
 AppHost::~AppHost() {
   if (network_changed_)
     g_signal_handler_disconnect(g_network_monitor_get_default(), network_changed_);
+}
+
+void AppHost::prepare_toolkit() {
+  // GTK fixes its renderer when it first draws.
+  gtk::choose_toolkit_renderer();
 }
 
 Status AppHost::start_engine() {

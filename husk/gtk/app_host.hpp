@@ -26,6 +26,10 @@ class AppHost {
   AppHost(const AppHost&) = delete;
   AppHost& operator=(const AppHost&) = delete;
 
+  // What the toolkit must be told before it starts, for the whole process:
+  // the drawing path the machine calls for. Called once, before gtk_init.
+  static void prepare_toolkit();
+
   // What every web view shares, set up once before the first one: the
   // persistent network session and its data store, the refusal of
   // downloads, the local scheme, the network monitor and the watch on the

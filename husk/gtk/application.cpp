@@ -8,7 +8,6 @@
 #include "husk/gtk/app_host.hpp"
 #include "husk/gtk/builtin_commands.hpp"
 #include "husk/gtk/menu_bar.hpp"
-#include "husk/gtk/rendering.hpp"
 #include "husk/gtk/webview_host.hpp"
 
 namespace husk {
@@ -45,8 +44,7 @@ Builder& Builder::texts(ShellTexts texts) {
 }
 
 Result<App> Builder::build(Manifest manifest) {
-  // Before GTK starts: its renderer is fixed when it first draws.
-  gtk::choose_toolkit_renderer();
+  AppHost::prepare_toolkit();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return Failure{std::string("failed to initialize GTK: cannot open display ") +

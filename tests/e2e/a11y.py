@@ -10,18 +10,20 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 import pytest  # noqa: E402
 
-from harness import XServer, wait_until  # noqa: E402
+from harness import new_screen, wait_until  # noqa: E402
 
 
-@pytest.fixture(name="xserver")
-def display_of_its_own():
+@pytest.fixture(name="screen")
+def display_of_its_own(request):
     """A display for one test. The accessibility bus launcher leaves its
-    address on the root window, where it outlives the test's session bus and
+    address on X's root window, where it outlives the test's session bus and
     misleads the next program on a shared display; modules that read the
-    accessibility tree import it, and it stands in for `xserver` there."""
-    server = XServer()
-    yield server
-    server.stop()
+    accessibility tree import it, and it stands in for `screen` there. A test
+    that needs another screen passes (width, height, scale) through indirect
+    parametrization."""
+    display = new_screen(*getattr(request, "param", ()))
+    yield display
+    display.stop()
 
 _FLAGS = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
           | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)

@@ -1,6 +1,7 @@
 """A private headless Wayland compositor for the end-to-end tests: sway with
-no GPU and no input devices, driven through its IPC (window queries, the
-seat's pointer), wtype (keys) and grim (screenshots).
+no GPU and no input devices of its own, driven through its IPC (window
+queries and commands), wl_input (a pointer and a keyboard for its seat),
+wl-paste (the clipboard) and grim (screenshots).
 
 sway refuses to run as root, so it runs as an unprivileged user in a
 runtime folder of its own; the tests' clients, root or not, still connect.
@@ -16,7 +17,9 @@ import tempfile
 from screen import parse_ppm, share_of_colour, write_png
 from waiting import wait_until
 
+E2E = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
 NOBODY = 65534
+POINTER_AND_KEYBOARD = 1 | 2  # wl_seat's capability bits
 CONFIG = """\
 output HEADLESS-1 resolution {width}x{height} scale {scale} position 0 0
 default_border none
@@ -24,13 +27,9 @@ default_floating_border none
 focus_follows_mouse no
 swaynag_command -
 for_window [app_id=".*"] floating enable
+focus_on_window_activation focus
 """
 SOCKET = "wayland-1"
-
-
-class KeyNotTypable(Exception):
-    """wtype's modifier chords never reach GTK 4.8 programs (GTK's own demo
-    neither): a limit of the tool, so a test drives chords another way."""
 
 
 class Compositor:
@@ -58,6 +57,14 @@ class Compositor:
         self.socket = os.path.join(self.runtime, SOCKET)
         self.ipc = wait_until(self._ipc_socket, 20, 0.05, "the compositor")
         wait_until(lambda: self._output_ready(), 20, 0.05, "the compositor's output")
+        # The seat has no input devices of its own: wl_input gives it a
+        # pointer and a keyboard.
+        self.input = subprocess.Popen([E2E["wl_input"], str(width // scale),
+                                       str(height // scale)], env=self.tool_env(),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert self.input.stdout.readline().strip() == "ready"
+        wait_until(lambda: self.msg("-t", "get_seats")[0]["capabilities"] & POINTER_AND_KEYBOARD
+                   == POINTER_AND_KEYBOARD, 10, 0.05, "the seat's pointer and keyboard")
 
     def _ipc_socket(self):
         if self.proc.poll() is not None:
@@ -147,8 +154,18 @@ class Compositor:
         self.command(f"[con_id={window}] focus")
         wait_until(lambda: self.focused_window() == str(window), 10, 0.05, "the window's focus")
 
+    def stacking(self):
+        """Window ids from bottom to top: floating windows stack in the
+        order the tree lists them."""
+        return [str(n["id"]) for n in self.windows()]
+
+    def fullscreen(self, window):
+        return self.node(window)["fullscreen_mode"] != 0
+
     def move(self, window, x, y):
-        self.command(f"[con_id={window}] move position {x} {y}")
+        """Moves the window to (x, y) of the screen, in device pixels."""
+        self.command(f"[con_id={window}] move absolute position {x // self.scale} "
+                     f"{y // self.scale}")
 
     def close(self, window):
         """Asks the window to close, as a user closing it does."""
@@ -159,31 +176,62 @@ class Compositor:
     def key(self, window, *keys):
         """Types each key (a key name, as xkb names it) into `window`."""
         self.focus(window)
-        for key in keys:
-            if "+" in key:
-                raise KeyNotTypable(key)
-            subprocess.run(["wtype", "-k", key], env=self.tool_env(), check=True, timeout=10)
+        self.press_keys(*keys)
 
-    def type_text(self, window, text):
-        self.focus(window)
-        subprocess.run(["wtype", text], env=self.tool_env(), check=True, timeout=10)
+    def press_keys(self, *keys):
+        """Keys to whatever has the keyboard (an open menu, a dialog); a
+        chord is written with + ("ctrl+q")."""
+        for key in keys:
+            self._input("key", key)
+
+    def _input(self, *command):
+        line = " ".join(command)
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline().strip()
+        assert answer.split(" ")[0] == "ok", f"wl_input: {line}: {answer}"
+        return answer[3:]
+
+    def launcher_env(self):
+        """What a desktop's launcher gives a program it starts: a token to
+        take the focus with, as the focus is never taken unasked here. GTK
+        4.8 reads it from DESKTOP_STARTUP_ID, as GNOME's launcher sets it."""
+        return {"DESKTOP_STARTUP_ID": self._input("token")}
+
+    def key_down(self, window, key):
+        self._input("down", key)
+
+    def key_up(self, window, key):
+        self._input("up", key)
+
 
     def pointer_to(self, window, x, y):
         """Puts the pointer at (x, y) inside the window, in device pixels
         as on X11 (the compositor counts in logical ones)."""
         rect = self.node(window)["rect"]
-        self.command(f"seat - cursor set {rect['x'] + x / self.scale} {rect['y'] + y / self.scale}")
+        self._input("move", str(rect["x"] + x // self.scale), str(rect["y"] + y // self.scale))
 
     def press(self, button=1):
-        self.command(f"seat - cursor press button{button}")
+        self._input("press", str(button))
 
     def release(self, button=1):
-        self.command(f"seat - cursor release button{button}")
+        self._input("release", str(button))
 
     def click(self, button=1, repeat=1):
+        """A click of a button, or a step of the wheel (buttons 4 to 7, as X
+        numbers them)."""
         for _ in range(repeat):
-            self.press(button)
-            self.release(button)
+            if 4 <= int(button) <= 7:
+                self._input("scroll", str(button))
+            else:
+                self.press(button)
+                self.release(button)
+
+    def clipboard(self):
+        """The clipboard's text, or None when nothing offers text."""
+        out = subprocess.run(["wl-paste", "--no-newline", "--type", "text"],
+                             env=self.tool_env(), capture_output=True, text=True, timeout=10)
+        return out.stdout if out.returncode == 0 else None
 
     # ---------------------------------------------------------------- pixels
 
@@ -200,6 +248,8 @@ class Compositor:
         return share_of_colour(self.pixels(), area, rgb, tolerance)
 
     def stop(self):
+        self.input.kill()
+        self.input.wait(timeout=10)
         try:
             os.killpg(self.proc.pid, 9)
         except ProcessLookupError:

@@ -15,16 +15,17 @@ ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-
 
 def pytest_configure(config):
     config.addinivalue_line(
-        "markers", "x11_only(reason): the test is about X11 itself; skipped on Wayland")
+        "markers", "x11_only(reason): the test needs X11 itself; skipped on Wayland")
+    config.addinivalue_line(
+        "markers", "wayland_only(reason): the test needs a compositor; skipped on X11")
 
 
 def pytest_collection_modifyitems(config, items):
-    if DISPLAY_KIND != "wayland":
-        return
+    other = "x11_only" if DISPLAY_KIND == "wayland" else "wayland_only"
     for item in items:
-        marker = item.get_closest_marker("x11_only")
+        marker = item.get_closest_marker(other)
         if marker is not None:
-            item.add_marker(pytest.mark.skip(reason="X11 only: " + marker.args[0]))
+            item.add_marker(pytest.mark.skip(reason=f"{other}: {marker.args[0]}"))
 
 
 @pytest.fixture(scope="session")

@@ -4,6 +4,7 @@ fixture site on loopback, and the real program started with its own HOME.
 
 Everything waits for events (a window appearing, a request reaching the
 site, a process ending) with a deadline, never for a fixed time."""
+import contextlib
 import json
 import os
 import shutil
@@ -15,7 +16,7 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
-from compositor import Compositor, KeyNotTypable  # noqa: F401 (for the tests)
+from compositor import Compositor
 from waiting import wait_until
 from xserver import XServer
 
@@ -247,8 +248,17 @@ class Program:
     def key(self, *keys):
         self.screen.key(self.window, *keys)
 
-    def type_text(self, text):
-        self.screen.type_text(self.window, text)
+
+    @contextlib.contextmanager
+    def holding(self, *keys):
+        """Holds the keys down (modifiers, for a click) while the block runs."""
+        for key in keys:
+            self.screen.key_down(self.window, key)
+        try:
+            yield
+        finally:
+            for key in reversed(keys):
+                self.screen.key_up(self.window, key)
 
     def move_to(self, x, y, window=None):
         """Puts the pointer at (x, y) in the window (by default the main one)."""

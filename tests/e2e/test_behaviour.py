@@ -7,6 +7,7 @@ cases "do nothing"; each waits for a later event from the same document
 (a key press answered by the page) before it checks that nothing happened."""
 import json
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -50,9 +51,9 @@ def still_shown(app, site, doc, by_click=False):
     effect of what the test did before: the page answers a key press (or a
     click, on pages that say so)."""
     before = len(site.reports)
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     if by_click:
-        app.xdotool("click", "1")
+        app.click()
     else:
         app.key("a")
     alive = site.wait_report(lambda r: r.get("kind") == "alive"
@@ -61,12 +62,9 @@ def still_shown(app, site, doc, by_click=False):
 
 
 def click_centre(app, *modifiers):
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
-    for key in modifiers:
-        app.xdotool("keydown", key)
-    app.xdotool("click", "1")
-    for key in reversed(modifiers):
-        app.xdotool("keyup", key)
+    app.move_to(640, 400)
+    with app.holding(*modifiers):
+        app.click()
 
 
 def requested(site, path):
@@ -74,8 +72,7 @@ def requested(site, path):
 
 
 def visible_windows(app):
-    out = app.xdotool("search", "--onlyvisible", "--pid", app.pid, "--name", ".")
-    return out.split()
+    return app.screen.window_ids(app.pid)
 
 
 # ---------------------------------------------------------------- dialogs
@@ -169,7 +166,7 @@ def download_case(case, where, content_type, headers, payload):
     download_case("attachment", "frame", "application/octet-stream", ATTACHMENT, BYTES_PAYLOAD),
     download_case("undisplayable", "frame", "application/x-zelt-unknown", {}, BYTES_PAYLOAD),
 ])
-def test_downloads_never_start_and_the_page_stays(launch, site, xserver, base_env, home, tmp_path,
+def test_downloads_never_start_and_the_page_stays(launch, site, screen, base_env, home, tmp_path,
                                                   case, where, content_type, headers, payload):
     work, temp = tmp_path / "work", tmp_path / "temp"
     work.mkdir()
@@ -190,18 +187,15 @@ def test_downloads_never_start_and_the_page_stays(launch, site, xserver, base_en
     # And what is on screen is that page, not the file's bytes.
     x, y, width, height = app.area()
     page_area = (x, y + height // 4, width, height // 2)
-    assert xserver.share_of_colour(page_area, PAGE_COLOUR) > 0.9, "the page is not on screen"
+    assert screen.share_of_colour(page_area, PAGE_COLOUR) > 0.9, "the page is not on screen"
     assert payload_files(home.root, str(temp), str(work)) == []
 
 
 # --------------------------------------------------- back and forward buttons
 
 def press_history_button(app, button, *modifiers):
-    for key in modifiers:
-        app.xdotool("keydown", key)
-    app.xdotool("click", str(button))
-    for key in reversed(modifiers):
-        app.xdotool("keyup", key)
+    with app.holding(*modifiers):
+        app.click(button)
 
 
 def history_page(n, cancel_at=None):
@@ -211,12 +205,11 @@ def history_page(n, cancel_at=None):
 def test_back_and_forward_buttons_reach_the_page_then_step_through_history(launch, site):
     app = start(launch, site, history_page(1)[len("/behaviour/"):])
     report_of(site, "shown", page=history_page(1))
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     app.key("n")
     report_of(site, "shown", page=history_page(2))
     # A real primary press at the pointer: where the page places it.
-    app.xdotool("mousemove", 500, 300)
-    app.xdotool("click", "1")
+    app.click_at(500, 300)
     real = report_of(site, "mousedown", button=0)
 
     press_history_button(app, 8)
@@ -242,7 +235,7 @@ def test_back_and_forward_buttons_reach_the_page_then_step_through_history(launc
 def test_a_page_that_cancels_the_mouseup_keeps_its_place_in_history(launch, site):
     app = start(launch, site, history_page(1, 2)[len("/behaviour/"):])
     report_of(site, "shown", page=history_page(1, 2))
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     app.key("n")
     second = report_of(site, "shown", page=history_page(2, 2))
     press_history_button(app, 8, "shift")
@@ -277,8 +270,8 @@ def test_print_does_nothing(launch, site):
 def test_drag_regions_ask_the_shell_which_refuses_the_service(launch, site, x, clicks, expected):
     app = start(launch, site, "drag_region.html?guard")
     ready = report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, x, 400)
-    app.xdotool("click", "--repeat", clicks, "--delay", 80, "1")
+    app.move_to(x, 400)
+    app.click(repeat=clicks)
     if expected:
         site.wait_reports(len(expected), lambda r: r["kind"] == "rejected")
     still_shown(app, site, ready["doc"])
@@ -301,12 +294,10 @@ def test_drag_regions_ask_the_shell_which_refuses_the_service(launch, site, x, c
 def test_the_page_cannot_be_zoomed(launch, site, keys, wheel):
     app = start(launch, site, "zoom.html?guard")
     ready = report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     if wheel:
-        app.xdotool("keydown", keys[0])
-        for _ in range(3):
-            app.xdotool("click", wheel)
-        app.xdotool("keyup", keys[0])
+        with app.holding(keys[0]):
+            app.click(wheel, repeat=3)
         # Ctrl+wheel is still the page's own wheel event.
         assert report_of(site, "wheel")["ctrlKey"] is True
     else:
@@ -322,10 +313,7 @@ def test_the_page_cannot_be_zoomed(launch, site, keys, wheel):
 
 def wait_toplevel(app, title):
     """Waits for a visible window of the program with this exact title."""
-    def find():
-        ids = app.xdotool("search", "--onlyvisible", "--pid", app.pid, "--name", f"^{title}$")
-        return ids.split()[0] if ids else None
-    return wait_until(find, 15, 0.1, f"the window '{title}'")
+    return app.wait_window(15, title)
 
 
 FILE_PORTAL = os.path.join(os.path.dirname(__file__), "tools", "file_portal.py")
@@ -372,19 +360,23 @@ def test_a_file_input_asks_the_system_chooser_and_gets_the_chosen_files(
     page = "file_input.html?guard" + ("&multiple" if multiple else "")
     app = start(launch, site, page, env=dict(base_env, GDK_DEBUG="portals"))
     ready = report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
-    app.xdotool("click", "1")
+    app.move_to(640, 400)
+    app.click()
     # In any order: a selection of several files has none.
     assert sorted(report_of(site, "chosen")["names"]) == sorted(names)
     asked = requests()
     assert len(asked) == 1
     # Modal to the program's window; several files only when the input asks.
-    assert asked[0]["parent"] == f"x11:{int(app.window):x}"
+    if app.screen.kind == "x11":
+        assert asked[0]["parent"] == f"x11:{int(app.window):x}"
+    else:
+        # A handle the compositor gave the window for this (xdg-foreign).
+        assert re.fullmatch(r"wayland:\S+", asked[0]["parent"]), asked[0]["parent"]
     assert asked[0]["options"]["modal"] is True
     assert asked[0]["options"]["multiple"] is multiple
     # Cancelled the second time: the input keeps the files it has.
     before = len(site.reports)
-    app.xdotool("click", "1")
+    app.click()
     cancelled = report_of(site, "cancelled")
     assert len(requests()) == 2
     assert cancelled["doc"] == ready["doc"]
@@ -416,8 +408,8 @@ PROMPT = "权限请求"
 def press_prompt_button(app, a11y, name):
     button = a11y.wait_node(app.pid, "button", name, window=PROMPT)
     prompt = wait_toplevel(app, PROMPT)
-    app.xdotool("mousemove", "--window", prompt, *button.centre)
-    app.xdotool("click", "1")
+    app.move_to(*button.centre, window=prompt)
+    app.click()
 
 
 @pytest.mark.parametrize("button,answer", [("拒绝", {"error": "NotAllowedError"}),
@@ -425,7 +417,7 @@ def press_prompt_button(app, a11y, name):
 def test_microphone_request_asks_the_user(launch, site, sound_server, a11y, button, answer):
     app = start(launch, site, "permissions.html?ask=microphone&guard")
     report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     app.key("q")
     text = a11y.wait_node(app.pid, "label", "“127.0.0.1”想要使用你的麦克风。", window=PROMPT)
     assert text.width > 0
@@ -447,7 +439,7 @@ def test_a_request_during_a_navigation_to_another_site_is_refused_without_naming
     site.route("/behaviour/held", held, status=204)
     app = start(launch, site, "permissions.html?ask=microphone&guard")
     ready = report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     app.key("n")
     site.wait_request("/behaviour/held")
     app.key("q")
@@ -480,7 +472,7 @@ def test_a_request_during_a_navigation_to_another_site_is_refused_without_naming
 def test_other_permissions_are_denied_without_asking(launch, site, ask, answer):
     app = start(launch, site, f"permissions.html?ask={ask}&guard")
     report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     app.key("q")
     result = report_of(site, "answer")
     assert {k: result.get(k) for k in answer} == answer
@@ -493,8 +485,8 @@ UNWORKABLE = ("New Window", "Download", "Save", "Inspect")
 
 
 def context_menu_items(app, a11y, x, y):
-    app.xdotool("mousemove", "--window", app.window, x, y)
-    app.xdotool("click", "3")
+    app.move_to(x, y)
+    app.click(3)
 
     def shown():
         names = [n.name for n in a11y.nodes(app.pid) if n.role == "menu item" and n.width
@@ -524,22 +516,24 @@ def drag_file_onto_the_window(app, base_env, path):
     source = subprocess.Popen([sys.executable, DRAG_SOURCE, path], env=base_env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        window = wait_until(lambda: app.xdotool("search", "--onlyvisible", "--name",
-                                                "^drag source$").split(), 15, 0.1, "the drag source")[0]
-        app.xdotool("windowraise", window)
-        app.xdotool("mousemove", "--window", window, 100, 100)
-        app.xdotool("mousedown", "1")
-        app.xdotool("mousemove", 120, 120)  # past the drag threshold: the drag starts
+        window = wait_until(lambda: app.screen.find_window(source.pid, "drag source"), 15, 0.1,
+                            "the drag source")
+        # In the top left corner, away from where the drop goes, in front.
+        app.screen.move(window, 0, 0)
+        app.screen.focus(window)
+        app.move_to(100, 100, window)
+        app.press()
+        app.move_to(120, 120, window)  # past the drag threshold: the drag starts
 
         def moved_over_the_window():
             # The drag protocol answers each move before the next counts, so
             # keep moving a little until the shell reports the drag.
-            app.xdotool("mousemove", 600 + moved_over_the_window.step % 2, 400)
+            app.move_to(600 + moved_over_the_window.step % 2, 400)
             moved_over_the_window.step += 1
             return "husk://drag-over" in app.stdout()
         moved_over_the_window.step = 0
         wait_until(moved_over_the_window, 15, 0.1, "the drag over the window")
-        app.xdotool("mouseup", "1")
+        app.release()
         wait_until(lambda: "husk://drag-drop" in app.stdout(), 15, 0.1, "the drop")
     finally:
         source.kill()

@@ -2,10 +2,11 @@
 "husk://localhost" files, and the starter page shown in the window."""
 import json
 import os
-import subprocess
 import time
 
-from harness import CONFIG, wait_until, xwd_to_rgb
+import pytest
+
+from harness import CONFIG, wait_until
 
 SOURCES = os.path.join(CONFIG["source_dir"], "src")
 
@@ -65,43 +66,44 @@ BACKGROUNDS = (bytes.fromhex("f6f6f6"), bytes.fromhex("2f2f2f"))  # light, dark 
 HUSK_GOLD, HUSK_CYAN, JS_YELLOW = (bytes.fromhex(c) for c in ("ffc131", "24c8db", "f7df1e"))
 
 
-def screen_pixels(xserver):
-    with open(os.path.join(xserver.fbdir, "Xvfb_screen0"), "rb") as f:
-        _, _, rows = xwd_to_rgb(f.read())
+def screen_pixels(screen):
+    _, _, rows = screen.pixels()
     return b"".join(rows)
 
 
-def clipboard(app):
-    out = subprocess.run([CONFIG["x_clipboard"]], env=app.env, capture_output=True, text=True,
-                         timeout=10)
-    return out.stdout if out.returncode == 0 else ""
-
-
-def test_local_start_page_shows_with_its_styles_and_pictures(launch, site, xserver):
+def start_local_start_page(launch, site):
     site.route("/", redirect('"husk://localhost/"'))
     app = launch()
     app.wait_window()
     site.wait_request("/")
+    return app
+
+
+def test_local_start_page_shows_with_its_styles_and_pictures(launch, site, screen):
+    app = start_local_start_page(launch, site)
 
     def styled_with_pictures():
-        pixels = screen_pixels(xserver)
+        pixels = screen_pixels(screen)
         window_area = 1280 * 800
         return (max(pixels.count(b) for b in BACKGROUNDS) > window_area // 2
                 and pixels.count(HUSK_GOLD) > 100 and pixels.count(HUSK_CYAN) > 100
                 and pixels.count(JS_YELLOW) > 1000)
     wait_until(styled_with_pictures, 20, 0.2, "the starter page's background and both logos")
 
+
+def test_local_start_page_texts(launch, site):
+    app = start_local_start_page(launch, site)
     # The texts of the page, read through select-all and copy; the click
     # lands in an empty corner, away from the links.
-    app.xdotool("mousemove", "--window", app.window, 40, 760)
-    app.xdotool("click", "1")
+    app.move_to(40, 760)
+    app.click()
 
     def copied():
         app.key("ctrl+a")
         app.key("ctrl+c")
-        return "Welcome to Husk" in clipboard(app)
+        return "Welcome to Husk" in (app.screen.clipboard() or "")
     wait_until(copied, 10, 0.3, "the starter page's heading on the clipboard")
-    text = clipboard(app)
+    text = app.screen.clipboard()
     assert "Click on the Husk logo to learn more about the framework" in text
     assert "Greet" in text
 
@@ -155,17 +157,19 @@ def test_a_local_page_gets_the_commands_granted_to_it(launch, site):
 
 
 DOUBLE_CLICK_TIME = 0.5
+WM_STAND_IN = "window states are read by a stand-in X window manager"
 MAX = "state add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
 UNMAX = "state remove _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
 
 
+@pytest.mark.x11_only(WM_STAND_IN)
 def test_a_double_click_on_a_local_drag_region_toggles_maximize(launch, site, window_manager):
     open_local_probe(site, drag="1")
     app = launch(binary=CONFIG["zelt_probe"])
     app.wait_window()
     site.wait_report(lambda r: r.get("probe") == "drag-ready")
     seen = len(window_manager.lines)
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
 
     def state_reported(maximized, after):
         return next((i for i, r in enumerate(site.reports) if i >= after
@@ -178,7 +182,7 @@ def test_a_double_click_on_a_local_drag_region_toggles_maximize(launch, site, wi
         # and fourth click of the one before.
         for _ in range(3):
             time.sleep(DOUBLE_CLICK_TIME)
-            app.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+            app.click(repeat=2)
             try:
                 wait_until(lambda: state_reported(request == MAX, after) is not None, 3, 0.05,
                            "the page to see the window's new state")

@@ -1,4 +1,4 @@
-"""What users of a desktop expect of any window, under X11: assistive
+"""What users of a desktop expect of any window: assistive
 technology reads the page and works the menu bar without a mouse, and on a
 screen scaled by 2 the window, the page and the mouse events the shell makes
 for the back and forward buttons all count in the same pixels.
@@ -6,19 +6,8 @@ for the back and forward buttons all count in the same pixels.
 Fixture pages live in site/desktop/ and report what they see to /__report."""
 import pytest
 
-from a11y import Accessibility, subtree
-from harness import XServer, wait_until
-
-
-@pytest.fixture(name="xserver")
-def display_of_its_own(request):
-    """A display for one test, as in a11y.py (the accessibility bus launcher
-    leaves its address on the root window, which would mislead the next
-    program on a shared display). A test that needs a bigger screen passes
-    (width, height) through indirect parametrization."""
-    server = XServer(*getattr(request, "param", ()))
-    yield server
-    server.stop()
+from a11y import Accessibility, display_of_its_own, subtree  # noqa: F401 (fixture)
+from harness import wait_until
 
 
 @pytest.fixture
@@ -86,9 +75,7 @@ def menu_state(a11y, app):
 
 
 def about_dialogs(app):
-    # --all: without it xdotool takes any window of the process.
-    return app.xdotool("search", "--all", "--onlyvisible", "--pid", app.pid, "--name",
-                       "^About Quillon$").split()
+    return app.screen.find_window(app.pid, "About Quillon")
 
 
 # Keys in order, each with the only menu open after it and the item that has
@@ -110,18 +97,16 @@ MENU_WALK = [
 def test_the_menu_bar_works_from_the_keyboard_alone(launch, site, a11y):
     app, _ = start(launch, site, "content.html")
     a11y.wait_node(app.pid, "menu item", "Help", window="Quillonnet")
-    app.xdotool("windowfocus", app.window)
-    wait_until(lambda: app.xdotool("getwindowfocus") == app.window, 10, 0.1,
-               "the window to have the keyboard")
+    app.screen.focus(app.window)
     assert menu_state(a11y, app) == ([], [])
     for key, title, item in MENU_WALK:
-        app.xdotool("key", key)
+        app.screen.press_keys(key)
         try:
             wait_until(lambda: menu_state(a11y, app) == ([title], [item]), 10, 0.2,
                        f"{key} to leave {item!r} of the {title} menu focused")
         except AssertionError:
             assert menu_state(a11y, app) == ([title], [item]), f"after {key}"
-    app.xdotool("key", "Return")
+    app.screen.press_keys("Return")
     wait_until(lambda: about_dialogs(app), 10, 0.1, "the About dialog")
     product = a11y.wait_node(app.pid, "label", "Quillon", window="About Quillon")
     assert product.width > 0
@@ -138,31 +123,38 @@ BIG_SCREEN = (3200, 2000)
 ORIGIN = (320, 200)  # device pixels, even so that their halves are whole
 
 
-@pytest.mark.parametrize("xserver", [BIG_SCREEN], indirect=True)
+@pytest.mark.parametrize("screen", [BIG_SCREEN + (SCALE,)], indirect=True)
 def test_at_scale_two_window_page_and_history_buttons_count_in_css_pixels(
-        launch, site, base_env):
-    app, ready = start(launch, site, "scale.html", env=dict(base_env, GDK_SCALE=str(SCALE)))
+        launch, site, base_env, screen):
+    # X11 has no scale of its own: GTK is told. A compositor tells GTK itself.
+    env = dict(base_env, GDK_SCALE=str(SCALE)) if screen.kind == "x11" else base_env
+    app, ready = start(launch, site, "scale.html", env=env)
     assert app.geometry() == (WINDOW[0] * SCALE, WINDOW[1] * SCALE)
     assert (ready["dpr"], ready["innerWidth"], ready["clientWidth"]) == (SCALE, WINDOW[0],
                                                                          WINDOW[0])
 
-    app.xdotool("windowmove", app.window, *ORIGIN)
+    app.screen.move(app.window, *ORIGIN)
     wait_until(lambda: app.area()[:2] == ORIGIN, 10, 0.05, "the window to move")
-    # 500, 300 CSS pixels into the window, in the X server's device pixels.
+    # 500, 300 CSS pixels into the window, in the screen's device pixels.
     pointer = (ORIGIN[0] + 500 * SCALE, ORIGIN[1] + 300 * SCALE)
-    app.xdotool("mousemove", *pointer)
-    app.xdotool("click", "1")
+    app.click_at(500 * SCALE, 300 * SCALE)
     real = report_of(site, "mousedown", button=0)
     # The view spans the window's width, so across it the page's pixels are
     # the window's; the menu bar above the view makes the vertical smaller.
     assert real["trusted"] is True and real["clientX"] == 500 and 0 < real["clientY"] < 300
 
-    app.xdotool("click", "8")
+    if screen.kind == "x11":
+        where = (pointer[0] / SCALE, pointer[1] / SCALE)
+    else:
+        # No Wayland client learns where its window is: the engine's own
+        # events count screen positions from the window's corner.
+        where = (500, 300)
+        assert (real["screenX"], real["screenY"]) == where
+    app.click(8)
     for kind in ("mousedown", "mouseup"):
         event = report_of(site, kind, button=3)
         assert event["trusted"] is False
         assert (event["clientX"], event["clientY"]) == (real["clientX"], real["clientY"]), kind
         # The window's origin plus the view's place in it plus the client
         # position, all in CSS pixels: where the pointer is, in CSS pixels.
-        assert (event["screenX"], event["screenY"]) == (pointer[0] / SCALE,
-                                                        pointer[1] / SCALE), kind
+        assert (event["screenX"], event["screenY"]) == where, kind

@@ -23,16 +23,15 @@ def kill_engine_process(app, prefix):
     return time.monotonic()
 
 
-def error_button(xserver):
-    """The centre of the error page's button on screen, or None."""
-    from harness import xwd_to_rgb
-    with open(os.path.join(xserver.fbdir, "Xvfb_screen0"), "rb") as f:
-        width, height, rows = xwd_to_rgb(f.read())
+def error_button(app):
+    """The centre of the error page's button in the window, or None."""
+    _, _, rows = app.screen.pixels()
+    left, top, width, height = app.area()
     xs, ys = [], []
     target = bytes(ERROR_BUTTON_RGB)
-    for y in range(0, min(height, 800), 2):
-        row = rows[y]
-        for x in range(0, min(width, 1280), 2):
+    for y in range(0, height, 2):
+        row = rows[top + y][3 * left:]
+        for x in range(0, width, 2):
             if row[x * 3:x * 3 + 3] == target:
                 xs.append(x)
                 ys.append(y)
@@ -56,7 +55,14 @@ def next_integrated(site, after):
 @pytest.mark.parametrize("process", ["WebKitWebProces", "WebKitNetworkPr"],
                          ids=["web-content", "network"])
 def test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_page(
-        launch, site, xserver, process):
+        launch, site, process):
+    kill_twice(launch, site, process)
+
+
+def kill_twice(launch, site, process):
+    """Kills the engine's process, sees the page come back, kills it again
+    and waits for the error page; returns the program, the error page's
+    button and the number of reports before the second death."""
     app, first = start_watched(launch, site)
     before = len(site.reports)
     killed = kill_engine_process(app, process)
@@ -68,18 +74,17 @@ def test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_pag
     # A second death soon after: the error page, not another reload.
     before = len(site.reports)
     killed = kill_engine_process(app, process)
-    button = wait_until(lambda: error_button(xserver), 20, 0.2, "the error page")
+    button = wait_until(lambda: error_button(app), 20, 0.2, "the error page")
     print(f"[faults] {process} killed again: error page in {time.monotonic() - killed:.2f} s")
     assert [r for r in site.reports[before:] if r["kind"] == "shown"] == []
     assert app.proc.poll() is None
     return app, button, before
 
 
-def test_the_crash_error_page_button_loads_the_page_again(launch, site, xserver):
-    app, button, before = test_a_killed_engine_process_brings_the_page_back_then_stops_at_an_error_page(
-        launch, site, xserver, "WebKitWebProces")
-    app.xdotool("mousemove", *button)
-    app.xdotool("click", "1")
+def test_the_crash_error_page_button_loads_the_page_again(launch, site):
+    app, button, before = kill_twice(launch, site, "WebKitWebProces")
+    app.move_to(*button)
+    app.click()
     next_integrated(site, before)
 
 
@@ -92,7 +97,7 @@ def hang_up(handler):
 WATCH_PAGE = os.path.join(os.path.dirname(__file__), "site", "faults", "watch.html")
 
 
-def start_at_the_offline_error_page(launch, site, xserver):
+def start_at_the_offline_error_page(launch, site):
     """The program showing the error page of a page it could not load; the
     page can be loaded again from then on. Returns the program, the error
     page's button and the report count at that moment."""
@@ -100,7 +105,7 @@ def start_at_the_offline_error_page(launch, site, xserver):
     site.route("/faults/watch.html", hang_up)
     app = launch()
     app.wait_window()
-    button = wait_until(lambda: error_button(xserver), 20, 0.2, "the error page")
+    button = wait_until(lambda: error_button(app), 20, 0.2, "the error page")
     site.route("/faults/watch.html", open(WATCH_PAGE).read())
     return app, button, len(site.reports)
 
@@ -112,10 +117,10 @@ def wait_shown_again(site, before, what):
 
 
 def test_a_page_that_cannot_be_loaded_shows_the_error_page_and_its_button_retries(
-        launch, site, xserver):
-    app, button, before = start_at_the_offline_error_page(launch, site, xserver)
-    app.xdotool("mousemove", *button)
-    app.xdotool("click", "1")
+        launch, site):
+    app, button, before = start_at_the_offline_error_page(launch, site)
+    app.move_to(*button)
+    app.click()
     wait_shown_again(site, before, "the page after a click on the button")
 
 
@@ -135,8 +140,8 @@ def a_network_change():
 
 
 def test_the_error_page_tries_again_by_itself_when_the_network_comes_back(
-        launch, site, xserver):
-    app, _, before = start_at_the_offline_error_page(launch, site, xserver)
+        launch, site):
+    app, _, before = start_at_the_offline_error_page(launch, site)
     assert not [r for r in site.reports[before:] if r["kind"] == "shown"], "retried on its own"
     with a_network_change():
         started = time.monotonic()

@@ -145,7 +145,7 @@ def test_permission_prompt_texts_have_glyphs(launch, site, bus, sound_server):
     a11y = Accessibility(bus.address)
     app = start(launch, site, "permissions.html?ask=microphone&guard")
     report_of(site, "ready")
-    app.xdotool("mousemove", "--window", app.window, 640, 400)
+    app.move_to(640, 400)
     app.key("q")
     a11y.wait_node(app.pid, "button", "允许", window=PROMPT)
     labels = [n for n in a11y.nodes(app.pid) if n.window == PROMPT and n.role == "label"]

@@ -295,8 +295,8 @@ def test_user_click_on_new_window_link(launch, site):
     app = start_at(launch, site, "links.html?how=user&markup=" + quote(link(cover)))
     report_of(site, "links-ready")
     width, height = app.geometry()
-    app.xdotool("mousemove", "--window", app.window, width // 2, height // 2)
-    app.xdotool("click", 1)
+    app.move_to(width // 2, height // 2)
+    app.click()
     arrived = report_of(site, "arrived")
     assert (arrived["page"], arrived["query"]) == ("/integration/landing.html", "?from=user")
 

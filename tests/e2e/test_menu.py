@@ -5,10 +5,11 @@ import subprocess
 import pytest
 
 from a11y import Accessibility, display_of_its_own, subtree  # noqa: F401 (fixture)
-from harness import CONFIG, wait_until
+from harness import wait_until
 
-SCREEN = (1920, 1080)  # the XServer fixture's screen
+SCREEN = (1920, 1080)  # the screen fixture's
 WINDOW = (1280, 800)
+WM_STAND_IN = "window states are read by a stand-in X window manager"
 
 
 @pytest.fixture
@@ -31,7 +32,7 @@ def start(launch, site, body="<!doctype html><p>menu test</p>"):
 
 def press(app, *keys):
     """Keys to whatever has the keyboard focus (an open menu, a dialog)."""
-    app.xdotool("key", "--delay", "60", *keys)
+    app.screen.press_keys(*keys)
 
 
 def open_menu(app, a11y, title):
@@ -39,9 +40,9 @@ def open_menu(app, a11y, title):
     item = a11y.wait_node(app.pid, "menu item", title, window="Quillonnet")
     # Come from elsewhere, as a hand does: after a menu closed, GTK takes a
     # click on the bar only once the pointer has moved since.
-    app.xdotool("mousemove", "--window", app.window, 600, 400)
-    app.xdotool("mousemove", "--window", app.window, *item.centre)
-    app.xdotool("click", "1")
+    app.move_to(600, 400)
+    app.move_to(*item.centre)
+    app.click()
 
     def opened():
         nodes = a11y.nodes(app.pid)
@@ -59,15 +60,10 @@ def choose(app, a11y, title, *keys):
     press(app, *keys)
 
 
-def clipboard(app):
-    out = subprocess.run([CONFIG["x_clipboard"]], env=app.env, capture_output=True, text=True,
-                         timeout=10)
-    return out.stdout if out.returncode == 0 else None
-
-
 def wait_clipboard(app, text):
-    wait_until(lambda: clipboard(app) is not None and clipboard(app).strip() == text, 10, 0.1,
-               f"{text!r} on the clipboard (have {clipboard(app)!r})")
+    clipboard = app.screen.clipboard
+    wait_until(lambda: clipboard() is not None and clipboard().strip() == text, 10, 0.1,
+               f"{text!r} on the clipboard (have {clipboard()!r})")
 
 
 # ---- what the bar shows ----
@@ -127,12 +123,17 @@ def test_quit_and_close_end_with_status_zero(launch, site, a11y, how):
 
 # ---- the page's editing commands ----
 
-def test_select_all_and_copy_put_the_page_text_on_the_clipboard(launch, site):
+@pytest.mark.parametrize("by", ["keys", "menu"])
+def test_select_all_and_copy_put_the_page_text_on_the_clipboard(launch, site, a11y, by):
     app = start(launch, site, "<!doctype html><body><p>Quillon copies this line</p>")
-    app.xdotool("mousemove", "--window", app.window, 400, 300)
-    app.xdotool("click", "1")
-    app.key("ctrl+a")
-    app.key("ctrl+c")
+    app.move_to(400, 300)
+    app.click()
+    if by == "keys":
+        app.key("ctrl+a")
+        app.key("ctrl+c")
+    else:
+        choose(app, a11y, "Edit", *["Down"] * 5, "Return")  # Select All
+        choose(app, a11y, "Edit", *["Down"] * 3, "Return")  # Copy
     wait_clipboard(app, "Quillon copies this line")
 
 
@@ -147,8 +148,8 @@ t.addEventListener('focus', () => report({focused: true}));
 
 def test_typing_cut_paste_undo_redo_in_a_text_field(launch, site):
     app = start(launch, site, TEXTAREA)
-    app.xdotool("mousemove", "--window", app.window, 400, 300)
-    app.xdotool("click", "1")
+    app.move_to(400, 300)
+    app.click()
     site.wait_report(lambda r: r.get("focused"), what="the field to take the focus")
     seen = 0
 
@@ -197,6 +198,7 @@ ICONIC = "change-state iconic"
     (("menu", "Window", "m"), [ICONIC]),
     (("key", "ctrl+h"), [ICONIC]),  # Hide minimizes: Linux hides no applications
 ], ids=["F11", "View menu", "Zoom", "ctrl+m", "Minimize", "ctrl+h"])
+@pytest.mark.x11_only(WM_STAND_IN)
 def test_window_state_commands(launch, site, a11y, window_manager, trigger, requests):
     app = start(launch, site)
     seen = len(window_manager.lines)
@@ -212,15 +214,30 @@ def test_window_state_commands(launch, site, a11y, window_manager, trigger, requ
             wait_until(lambda: app.geometry() == WINDOW, 10, 0.05, "the window's own size")
 
 
+@pytest.mark.wayland_only("with no X window manager a window's state stays as it was; the "
+                          "X11 run reads the requests instead")
+@pytest.mark.parametrize("trigger", [("key", "F11"), ("menu", "View", "Return")],
+                         ids=["F11", "View menu"])
+def test_full_screen_toggles_under_the_compositor(launch, site, a11y, trigger):
+    app = start(launch, site)
+    for full, size in ((True, SCREEN), (False, WINDOW)):
+        if trigger[0] == "key":
+            app.key(trigger[1])
+        else:
+            choose(app, a11y, *trigger[1:])
+        wait_until(lambda: app.screen.fullscreen(app.window) == full and app.geometry() == size,
+                   10, 0.05, f"the window {'full screen' if full else 'back to its size'}")
+
+
 # ---- About ----
 
 def about_dialog(app):
-    # --all: without it xdotool takes any window of the process.
-    ids = app.xdotool("search", "--all", "--onlyvisible", "--pid", app.pid, "--name",
-                      "^About Quillon$")
-    return ids.split()
+    found = app.screen.find_window(app.pid, "About Quillon")
+    return [found] if found else []
 
 
+@pytest.mark.x11_only("reads WM_TRANSIENT_FOR and places windows by hand, as no X window "
+                      "manager does here")
 def test_about_dialog_from_the_menu(launch, site, a11y):
     app = start(launch, site)
     choose(app, a11y, "Quillon", "Return")

@@ -209,19 +209,25 @@ def xprop(env, window, name):
 
 def test_unpacked_program_opens_its_window_matched_to_its_desktop_entry(package, launch):
     """Started from the unpacked package, the program opens its window; the
-    window carries what desktops match to the entry: its class
-    (StartupWMClass), its application id (the entry's name) and an icon."""
+    window carries what desktops match to the entry: its application id (the
+    entry's name) and, on X11, its class (StartupWMClass) and an icon."""
+    app = launch(binary=package.path("usr/bin/zelt"))
+    app.wait_window()
+    # Wayland desktops find the entry, and its icon, by the application id.
+    assert f"{app.screen.app_id(app.window)}.desktop" == os.path.basename(DESKTOP)
+    app.close()
+    assert app.wait_exit(timeout=10) == 0
+
+
+@pytest.mark.x11_only("the class and the icon are properties of an X window")
+def test_unpacked_program_window_carries_its_class_and_icon_on_x11(package, launch):
     app = launch(binary=package.path("usr/bin/zelt"))
     app.wait_window()
     entry = desktop_entry(package)
     res_name, res_class = re.findall(r'"([^"]*)"', xprop(app.env, app.window, "WM_CLASS"))
     assert res_class == entry["StartupWMClass"]
-    app_id = xprop(app.env, app.window, "_GTK_APPLICATION_ID").strip('"')
-    assert f"{app_id}.desktop" == os.path.basename(DESKTOP)
     icon = run("xprop", "-id", app.window, "_NET_WM_ICON", env=app.env).stdout
     assert re.findall(r"Icon \((\d+) x (\d+)\)", icon) == [("32", "32")], icon
-    app.close()
-    assert app.wait_exit(timeout=10) == 0
 
 
 # ---- one instance per user ----
@@ -239,13 +245,6 @@ def no_session_bus(base_env, tmp_path):
     return env
 
 
-def stacking(env):
-    """Top-level window ids from bottom to top (no window manager reparents
-    them); xwininfo lists the topmost first."""
-    tree = run("xwininfo", "-root", "-children", env=env).stdout
-    return [int(i, 16) for i in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.M)][::-1]
-
-
 def start(launch, site, env=None, ready=1):
     app = launch(env=env)
     app.wait_window()
@@ -261,23 +260,24 @@ def test_second_start_raises_the_running_window_and_exits_zero(launch, site, bas
     first = start(launch, site)
     # A program on its own (no bus) covers the first window and takes the focus.
     other = start(launch, site, no_session_bus(base_env, tmp_path), ready=2)
-    other.xdotool("windowfocus", other.window)
-    wait_until(lambda: first.xdotool("getwindowfocus") == other.window, 10, 0.1, "focus elsewhere")
-    order = stacking(base_env)
-    assert order.index(int(other.window)) > order.index(int(first.window))
+    screen = first.screen
+    screen.focus(other.window)
+    order = screen.stacking()
+    assert order.index(other.window) > order.index(first.window)
 
-    second = launch()
+    second = launch(env=dict(base_env, **screen.launcher_env()))
     assert second.wait_exit(timeout=20) == 0
     assert second.stdout() == ""
-    wait_until(lambda: first.xdotool("getwindowfocus") == first.window, 10, 0.1,
+    wait_until(lambda: screen.focused_window() == first.window, 10, 0.1,
                "the running window to take the focus")
-    order = stacking(base_env)
-    assert order.index(int(first.window)) > order.index(int(other.window))
+    if screen.kind == "x11":
+        # With no window manager the program raises its window itself; a
+        # compositor stacks by its own rules (sway raises no activated window).
+        order = screen.stacking()
+        assert order.index(first.window) > order.index(other.window)
     assert first.proc.poll() is None
     # Still one window of the first program: it showed what it had.
-    shown = first.xdotool("search", "--all", "--onlyvisible", "--pid", first.pid, "--name",
-                          "^Quillonnet$").split()
-    assert shown == [first.window]
+    assert screen.window_ids(first.pid) == [first.window]
 
 
 def test_without_a_session_bus_each_start_runs_alone(launch, site, base_env, tmp_path):

@@ -3,6 +3,7 @@ its frame buffer kept in a file for screenshots. It has no window manager
 unless a test starts one."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -50,7 +51,9 @@ class XServer:
         return ids.split()[0] if ids else None
 
     def window_ids(self, pid):
-        return self.xdotool("search", "--onlyvisible", "--pid", pid).split()
+        """The program's visible windows that have a title."""
+        return self.xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                            ".").split()
 
     def area(self, window):
         """The window's (x, y, width, height) on the screen."""
@@ -73,6 +76,13 @@ class XServer:
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", window)
 
+    def stacking(self):
+        """Top-level window ids from bottom to top (no window manager
+        reparents them); xwininfo lists the topmost first."""
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env=self.tool_env(),
+                              capture_output=True, text=True, timeout=10, check=True).stdout
+        return [str(int(i, 16)) for i in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.M)][::-1]
+
     def move(self, window, x, y):
         self.xdotool("windowmove", "--sync", window, x, y)
 
@@ -85,8 +95,21 @@ class XServer:
     def key(self, window, *keys):
         self.xdotool("key", "--window", window, *keys)
 
-    def type_text(self, window, text):
-        self.xdotool("type", "--window", window, text)
+    def launcher_env(self):
+        """What a desktop's launcher gives a program it starts: nothing that
+        matters here, as X lets a program take the focus."""
+        return {}
+
+    def press_keys(self, *keys):
+        """Keys to whatever has the keyboard (an open menu, a dialog)."""
+        self.xdotool("key", "--delay", "60", *keys)
+
+    def key_down(self, window, key):
+        self.xdotool("keydown", key)
+
+    def key_up(self, window, key):
+        self.xdotool("keyup", key)
+
 
     def pointer_to(self, window, x, y):
         self.xdotool("mousemove", "--window", window, x, y)
@@ -98,7 +121,14 @@ class XServer:
         self.xdotool("mouseup", button)
 
     def click(self, button=1, repeat=1):
-        self.xdotool("click", "--repeat", repeat, button)
+        # Apart enough for the toolkit to count a double click as two.
+        self.xdotool("click", "--repeat", repeat, "--delay", 80, button)
+
+    def clipboard(self):
+        """The clipboard's text, or None when nothing offers text."""
+        out = subprocess.run([CONFIG["x_clipboard"]], env=self.tool_env(), capture_output=True,
+                             text=True, timeout=10)
+        return out.stdout if out.returncode == 0 else None
 
     # ---------------------------------------------------------------- pixels
 
