@@ -108,3 +108,16 @@ def window_manager(base_env, xserver):
     stand_in = WindowManagerStandIn(base_env)
     yield stand_in
     stand_in.stop()
+
+
+from harness import WindowManager  # noqa: E402
+
+
+@pytest.fixture
+def openbox(base_env, home):
+    """A real window manager on the display for one test. Asked for before
+    `launch`, it outlives the programs the test starts and stops once they
+    are gone, leaving the display without one for the tests that follow."""
+    manager = WindowManager(base_env, home.root)
+    yield manager
+    manager.stop()
