@@ -323,7 +323,9 @@ def test_the_page_cannot_be_zoomed(launch, site, keys, wheel):
 def wait_toplevel(app, title):
     """Waits for a visible window of the program with this exact title."""
     def find():
-        ids = app.xdotool("search", "--onlyvisible", "--pid", app.pid, "--name", f"^{title}$")
+        # --all: without it xdotool takes a window of the process or one of that title.
+        ids = app.xdotool("search", "--all", "--onlyvisible", "--pid", app.pid, "--name",
+                          f"^{title}$")
         return ids.split()[0] if ids else None
     return wait_until(find, 15, 0.1, f"the window '{title}'")
 
