@@ -513,9 +513,12 @@ def choose_in_own_chooser(app, a11y, xserver, chooser, title, folder, names):
     # Each step: the files picked (None: cancelled) and what the page hears.
     (False, [(OFFERED[:1], "chosen")]),
     (False, [(OFFERED[1:], "chosen"), (None, "cancelled")]),
+    # GTK's chooser takes a typed name of no file, for programs that create it.
+    (False, [(["no such file.txt"], "cancelled")]),
     (True, [(OFFERED, "chosen")]),
     (True, [(None, "cancelled")]),
-], ids=["one file", "one file, then cancelled", "several files", "cancelled at once"])
+], ids=["one file", "one file, then cancelled", "a name of no file", "several files",
+        "cancelled at once"])
 def test_the_choosers_own_window_takes_the_keyboard_and_hands_the_page_the_chosen_files(
         openbox, launch, site, a11y, xserver, base_env, offered, multiple, steps):
     # Without a portal GTK draws the chooser in the program's own process.
