@@ -591,6 +591,28 @@ def test_microphone_request_asks_the_user(launch, site, sound_server, a11y, butt
     assert visible_windows(app) == [app.window]
 
 
+@pytest.mark.parametrize("keys,answer", [
+    (["Escape"], {"error": "NotAllowedError"}),
+    # The refusal has the focus first: a stray Return grants nothing.
+    (["Return"], {"error": "NotAllowedError"}),
+    (["Tab", "Return"], {"granted": 1}),
+], ids=["escape", "return", "tab, return"])
+def test_the_prompt_takes_the_keyboard_and_answers_keys_alone(openbox, launch, site, sound_server,
+                                                              keys, answer):
+    app = start(launch, site, "permissions.html?ask=microphone&guard")
+    report_of(site, "ready")
+    wait_until(lambda: app.xdotool("getwindowfocus") == app.window, 10, 0.1,
+               "the program's window to have the focus")
+    app.xdotool("key", "q")
+    prompt = wait_toplevel(app, PROMPT)
+    wait_until(lambda: app.xdotool("getactivewindow") == prompt
+               and app.xdotool("getwindowfocus") == prompt, 10, 0.1, "the prompt to have the focus")
+    app.xdotool("key", *keys)
+    result = report_of(site, "answer")
+    assert {k: result.get(k) for k in answer} == answer
+    wait_until(lambda: visible_windows(app) == [app.window], 10, 0.1, "the prompt to close")
+
+
 def test_a_request_during_a_navigation_to_another_site_is_refused_without_naming_it(
         launch, site, sound_server, a11y):
     # The engine's current address is the navigation's target from its start;
