@@ -13,8 +13,12 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
   auto files = Ref<GListModel>::adopt(gtk_file_chooser_get_files(chooser));
   for (guint i = 0, n = g_list_model_get_n_items(files.get()); i < n; ++i) {
     auto file = Ref<GFile>::adopt(static_cast<GFile*>(g_list_model_get_item(files.get(), i)));
-    // Only files with a local path can be handed to the page.
-    if (g_autofree char* path = g_file_get_path(file.get())) paths.emplace_back(path);
+    // Only files with a local path can be handed to the page, and only files
+    // that are there: GTK's own chooser also answers with a typed name that
+    // names none, for programs that create the file, and the page would be
+    // handed a file it cannot read.
+    g_autofree char* path = g_file_get_path(file.get());
+    if (path && g_file_test(path, G_FILE_TEST_IS_REGULAR)) paths.emplace_back(path);
   }
   return paths;
 }

@@ -81,6 +81,14 @@ void show_prompt(GtkWindow* parent, const std::string& question,
   gtk_box_append(GTK_BOX(box), label);
   gtk_box_append(GTK_BOX(box), button_row(prompt, texts));
   gtk_window_set_child(dialog, box);
+  // A plain window has no Escape of its own, as a dialog has: without this
+  // the key does nothing and the prompt stays until a button is pressed.
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(keys),
+      gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
+                       gtk_named_action_new("window.close")));
+  gtk_widget_add_controller(GTK_WIDGET(dialog), keys);
   g_signal_connect(dialog, "destroy", G_CALLBACK(on_prompt_destroyed), prompt);
   gtk_window_present(dialog);
 }

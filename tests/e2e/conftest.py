@@ -7,7 +7,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
-                     WindowManagerStandIn, new_screen)
+                     WindowManager, WindowManagerStandIn, new_screen)
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
@@ -131,3 +131,16 @@ def window_manager(base_env):
     stand_in = WindowManagerStandIn(base_env)
     yield stand_in
     stand_in.stop()
+
+
+@pytest.fixture
+def openbox(base_env, home):
+    """A real window manager on the X display for one test. Asked for before
+    `launch`, it outlives the programs the test starts and stops once they
+    are gone, leaving the display without one for the tests that follow."""
+    if DISPLAY_KIND == "wayland":
+        yield None  # the compositor manages the windows
+        return
+    manager = WindowManager(base_env, home.root)
+    yield manager
+    manager.stop()

@@ -349,3 +349,62 @@ class WindowManagerStandIn:
     def stop(self):
         self.proc.kill()
         self.proc.wait(timeout=10)
+
+
+def root_properties(env):
+    """The names of the properties on the root window of `env`'s display."""
+    out = subprocess.run(["xprop", "-root"], env=env, capture_output=True, text=True,
+                         timeout=10).stdout
+    # "NAME(TYPE) = value" or "NAME(TYPE): value"; a value's further lines are indented.
+    return {line.split("(", 1)[0] for line in out.splitlines() if line[:1].strip() and "(" in line}
+
+
+class WindowManager:
+    """Openbox managing the test's display, for the tests that need what only
+    a window manager gives: above all, the keyboard focus for a window that
+    appears. It reads no configuration but its own (a minimal rc.xml in
+    `folder`). The display may be shared with tests that expect no window
+    manager, so stop() takes off the root window what openbox leaves there
+    (among it a _NET_SUPPORTING_WM_CHECK naming a window that is gone)."""
+
+    RC_XML = ('<?xml version="1.0" encoding="UTF-8"?>\n'
+              '<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+              '  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>\n'
+              '</openbox_config>\n')
+
+    def __init__(self, env, folder):
+        self.env = env
+        self.found = root_properties(env)
+        rc = os.path.join(folder, "openbox-rc.xml")
+        with open(rc, "w") as f:
+            f.write(self.RC_XML)
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(["openbox", "--sm-disable", "--config-file", rc], env=env,
+                                     stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+        try:
+            wait_until(self._managing, 15, 0.1, "openbox to manage the display")
+        except BaseException:
+            self.stop()
+            raise
+
+    def _root(self, *names):
+        return subprocess.run(["xprop", "-root", *names], env=self.env, capture_output=True,
+                              text=True, timeout=10).stdout
+
+    def _managing(self):
+        if self.proc.poll() is not None:
+            self.log.seek(0)
+            raise AssertionError(f"openbox ended with {self.proc.returncode}: "
+                                 f"{self.log.read().decode('utf-8', 'replace')}")
+        # Ours, not one left by an earlier run: openbox names its process on
+        # the root window once it holds the display.
+        out = self._root("_OPENBOX_PID", "_NET_SUPPORTING_WM_CHECK")
+        return f"_OPENBOX_PID(CARDINAL) = {self.proc.pid}\n" in out and "window id # 0x" in out
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        self.proc.wait(timeout=10)
+        for name in root_properties(self.env) - self.found:
+            subprocess.run(["xprop", "-root", "-remove", name], env=self.env, timeout=10,
+                           check=True)
