@@ -29,6 +29,8 @@ swaynag_command -
 for_window [app_id=".*"] floating enable
 focus_on_window_activation focus
 """
+# The name clients are given, in their own runtime folder: not the default
+# name, which a program without WAYLAND_DISPLAY would find there all the same.
 SOCKET = "wayland-1"
 
 
@@ -54,7 +56,6 @@ class Compositor:
             ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
              "sway", "--unsupported-gpu", "-c", config],
             env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
-        self.socket = os.path.join(self.runtime, SOCKET)
         self.ipc = wait_until(self._ipc_socket, 20, 0.05, "the compositor")
         wait_until(lambda: self._output_ready(), 20, 0.05, "the compositor's output")
         # The seat has no input devices of its own: wl_input gives it a
@@ -69,8 +70,14 @@ class Compositor:
     def _ipc_socket(self):
         if self.proc.poll() is not None:
             raise RuntimeError(f"sway ended with {self.proc.returncode}")
-        found = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
-        return found[0] if found and os.path.exists(self.socket) else None
+        ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
+        # The display's socket, whichever free name the compositor took.
+        display = [p for p in glob.glob(os.path.join(self.runtime, "wayland-*"))
+                   if not p.endswith(".lock")]
+        if not (ipc and display):
+            return None
+        self.socket = display[0]
+        return ipc[0]
 
     def _output_ready(self):
         try:
@@ -93,7 +100,7 @@ class Compositor:
 
     def tool_env(self):
         return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "XDG_RUNTIME_DIR": self.runtime,
-                "WAYLAND_DISPLAY": SOCKET, "SWAYSOCK": self.ipc}
+                "WAYLAND_DISPLAY": os.path.basename(self.socket), "SWAYSOCK": self.ipc}
 
     def msg(self, *args):
         out = subprocess.run(["swaymsg", "-r", *args], env=self.tool_env(), capture_output=True,

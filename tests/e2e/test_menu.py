@@ -123,16 +123,31 @@ def test_quit_and_close_end_with_status_zero(launch, site, a11y, how):
 
 # ---- the page's editing commands ----
 
+SELECTION = """<!doctype html><body><p>Quillon copies this line</p>
+<script>
+const report = x => fetch('/__report', {method: 'POST', body: JSON.stringify(x)});
+document.addEventListener('click', () => report({clicked: 1}));
+document.addEventListener('selectionchange', () => report({selected: String(getSelection())}));
+</script>"""
+
+
 @pytest.mark.parametrize("by", ["keys", "menu"])
 def test_select_all_and_copy_put_the_page_text_on_the_clipboard(launch, site, a11y, by):
-    app = start(launch, site, "<!doctype html><body><p>Quillon copies this line</p>")
+    app = start(launch, site, SELECTION)
     app.move_to(400, 300)
     app.click()
+    # The click's release, which places the caret, must not overtake the
+    # selection; and copy once the page has the selection.
+    site.wait_report(lambda r: r.get("clicked"), what="the click to reach the page")
     if by == "keys":
         app.key("ctrl+a")
-        app.key("ctrl+c")
     else:
         choose(app, a11y, "Edit", *["Down"] * 5, "Return")  # Select All
+    site.wait_report(lambda r: r.get("selected", "").strip() == "Quillon copies this line",
+                     what="the page's text to be selected")
+    if by == "keys":
+        app.key("ctrl+c")
+    else:
         choose(app, a11y, "Edit", *["Down"] * 3, "Return")  # Copy
     wait_clipboard(app, "Quillon copies this line")
 
