@@ -37,19 +37,19 @@ def catalogue(config):
     }
 
 
-def variant(known, spec):
+def variant(known, text):
     """A program as given on the command line: "NAME=BASE:VAR=VALUE,...",
     the program BASE started with these environment variables besides its own."""
-    name, _, rest = spec.partition("=")
+    name, _, rest = text.partition("=")
     base_key, _, assignments = rest.partition(":")
     if not name or base_key not in known:
-        raise ValueError(f"variant {spec!r}: expected NAME=BASE:VAR=VALUE,... with a known BASE")
+        raise ValueError(f"variant {text!r}: expected NAME=BASE:VAR=VALUE,... with a known BASE")
     base = known[base_key]
     env = dict(base.extra_env)
     for assignment in filter(None, assignments.split(",")):
         var, equals, value = assignment.partition("=")
         if not equals:
-            raise ValueError(f"variant {spec!r}: {assignment!r} is not VAR=VALUE")
+            raise ValueError(f"variant {text!r}: {assignment!r} is not VAR=VALUE")
         env[var] = value
     return Program(name, f"{base.label} [{assignments}]", base._argv, env=env, binary=base.binary)
 

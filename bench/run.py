@@ -57,9 +57,9 @@ def main():
     args = arguments()
     config = json.load(open(os.path.join(args.build, "bench.json")))
     known = programs.catalogue(config)
-    for spec in args.variant:
+    for given in args.variant:
         try:
-            variant = programs.variant(known, spec)
+            variant = programs.variant(known, given)
         except ValueError as e:
             sys.exit(f"bench: {e}")
         known[variant.key] = variant

@@ -248,7 +248,6 @@ class Program:
     def key(self, *keys):
         self.screen.key(self.window, *keys)
 
-
     @contextlib.contextmanager
     def holding(self, *keys):
         """Holds the keys down (modifiers, for a click) while the block runs."""

@@ -80,7 +80,7 @@ def start_local_start_page(launch, site):
 
 
 def test_local_start_page_shows_with_its_styles_and_pictures(launch, site, screen):
-    app = start_local_start_page(launch, site)
+    start_local_start_page(launch, site)
 
     def styled_with_pictures():
         pixels = screen_pixels(screen)
