@@ -146,10 +146,11 @@ class Site:
             return next((r for r in self.requests if urlsplit(r["path"]).path == path), None)
         return self._wait(found, timeout, f"a request for {path}")
 
-    def wait_report(self, predicate=lambda r: True, timeout=15.0, what="a report"):
-        """Waits for a page report that satisfies `predicate`; returns it."""
+    def wait_report(self, predicate=lambda r: True, timeout=15.0, what="a report", since=0):
+        """Waits for a page report that satisfies `predicate`, among those from
+        the `since`-th on; returns it."""
         def found():
-            return next((r for r in self.reports if predicate(r)), None)
+            return next((r for r in self.reports[since:] if predicate(r)), None)
         return self._wait(found, timeout, what)
 
     def wait_reports(self, count, predicate=lambda r: True, timeout=15.0):

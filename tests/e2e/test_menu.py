@@ -198,6 +198,18 @@ def test_typing_cut_paste_undo_redo_in_a_text_field(launch, site):
 
 # ---- window commands ----
 
+# The compositor's tree shows a new state as soon as it asks the window for
+# it, before the program has taken it; a toggle pressed in between would read
+# the old state. The page's own width says the program has taken it.
+WIDTH_REPORTS = ("<!doctype html><p>menu test</p><script>addEventListener('resize', () => "
+                 "fetch('/__report', {method: 'POST', body: JSON.stringify({width: innerWidth})}))"
+                 "</script>")
+
+
+def wait_page_width(site, width, since):
+    site.wait_report(lambda r: r.get("width") == width, 10, f"the page {width} pixels wide", since)
+
+
 FULL = "state add _NET_WM_STATE_FULLSCREEN"
 UNFULL = "state remove _NET_WM_STATE_FULLSCREEN"
 MAX = "state add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
@@ -215,9 +227,10 @@ ICONIC = "change-state iconic"
 ], ids=["F11", "View menu", "Zoom", "ctrl+m", "Minimize", "ctrl+h"])
 @pytest.mark.x11_only(WM_STAND_IN)
 def test_window_state_commands(launch, site, a11y, window_manager, trigger, requests):
-    app = start(launch, site)
+    app = start(launch, site, WIDTH_REPORTS)
     seen = len(window_manager.lines)
     for request in requests:
+        reported = len(site.reports)
         if trigger[0] == "key":
             app.key(trigger[1])
         else:
@@ -225,8 +238,10 @@ def test_window_state_commands(launch, site, a11y, window_manager, trigger, requ
         seen = window_manager.wait_line(app.window, request, seen)
         if request == FULL:
             wait_until(lambda: app.geometry() == SCREEN, 10, 0.05, "a full-screen window")
+            wait_page_width(site, SCREEN[0], reported)
         if request == UNFULL:
             wait_until(lambda: app.geometry() == WINDOW, 10, 0.05, "the window's own size")
+            wait_page_width(site, WINDOW[0], reported)
 
 
 @pytest.mark.wayland_only("with no X window manager a window's state stays as it was; the "
@@ -234,14 +249,16 @@ def test_window_state_commands(launch, site, a11y, window_manager, trigger, requ
 @pytest.mark.parametrize("trigger", [("key", "F11"), ("menu", "View", "Return")],
                          ids=["F11", "View menu"])
 def test_full_screen_toggles_under_the_compositor(launch, site, a11y, trigger):
-    app = start(launch, site)
+    app = start(launch, site, WIDTH_REPORTS)
     for full, size in ((True, SCREEN), (False, WINDOW)):
+        reported = len(site.reports)
         if trigger[0] == "key":
             app.key(trigger[1])
         else:
             choose(app, a11y, *trigger[1:])
         wait_until(lambda: app.screen.fullscreen(app.window) == full and app.geometry() == size,
                    10, 0.05, f"the window {'full screen' if full else 'back to its size'}")
+        wait_page_width(site, size[0], reported)
 
 
 # ---- About ----
