@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import tempfile
 
-from screen import parse_ppm, share_of_colour, write_png
+from screen import Pixels, parse_ppm
 from waiting import wait_until
 
 E2E = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
@@ -34,7 +34,7 @@ focus_on_window_activation focus
 SOCKET = "wayland-1"
 
 
-class Compositor:
+class Compositor(Pixels):
     kind = "wayland"
 
     def __init__(self, width=1920, height=1080, scale=1):
@@ -247,12 +247,6 @@ class Compositor:
         shot = subprocess.run(["grim", "-t", "ppm", "-"], env=self.tool_env(),
                               capture_output=True, timeout=20, check=True).stdout
         return parse_ppm(shot)
-
-    def screenshot(self, path):
-        write_png(path, *self.pixels())
-
-    def share_of_colour(self, area, rgb, tolerance=3):
-        return share_of_colour(self.pixels(), area, rgb, tolerance)
 
     def stop(self):
         self.input.kill()

@@ -67,3 +67,13 @@ def share_of_colour(pixels, area, rgb, tolerance=3):
         matching += sum(1 for i in range(0, len(line), 3)
                         if all(abs(line[i + c] - rgb[c]) <= tolerance for c in range(3)))
     return matching / float(width * height)
+
+
+class Pixels:
+    """What a screen offers on top of its own `pixels()`."""
+
+    def screenshot(self, path):
+        write_png(path, *self.pixels())
+
+    def share_of_colour(self, area, rgb, tolerance=3):
+        return share_of_colour(self.pixels(), area, rgb, tolerance)

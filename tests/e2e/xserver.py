@@ -8,12 +8,12 @@ import shutil
 import subprocess
 import tempfile
 
-from screen import share_of_colour, write_png, xwd_to_rgb
+from screen import Pixels, xwd_to_rgb
 
 CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
 
 
-class XServer:
+class XServer(Pixels):
     kind = "x11"
 
     def __init__(self, width=1920, height=1080):
@@ -136,12 +136,6 @@ class XServer:
         """The screen as (width, height, rows of RGB bytes)."""
         with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
             return xwd_to_rgb(f.read())
-
-    def screenshot(self, path):
-        write_png(path, *self.pixels())
-
-    def share_of_colour(self, area, rgb, tolerance=3):
-        return share_of_colour(self.pixels(), area, rgb, tolerance)
 
     def stop(self):
         self.proc.terminate()

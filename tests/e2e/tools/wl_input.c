@@ -23,9 +23,10 @@
  * NAME is an XKB key name ("a", "F11", "Return") or ctrl, shift, alt, super.
  * Prints "ready" once both devices exist.
  *
- * The protocols' interfaces are declared here by hand: Debian ships the
+ * The virtual devices' interfaces are declared here by hand: Debian ships the
  * compositor that speaks them but not their descriptions. Only the requests
- * this program sends need their signatures. */
+ * this program sends need their signatures. xdg-activation's code is
+ * generated from the description wayland-protocols installs. */
 #define _GNU_SOURCE
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,6 +36,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
+#include "xdg-activation-v1-client.h"
 
 enum {
   POINTER_MOTION_ABSOLUTE = 1,
@@ -75,28 +77,12 @@ static const struct wl_message keyboard_manager_requests[] = {
 static const struct wl_interface keyboard_manager_interface = {
     "zwp_virtual_keyboard_manager_v1", 1, 1, keyboard_manager_requests, 0, NULL};
 
-static const struct wl_message token_requests[] = {
-    {"set_serial", "uo", NULL}, {"set_app_id", "s", NULL}, {"set_surface", "o", NULL},
-    {"commit", "", NULL},       {"destroy", "", NULL},
-};
-enum { TOKEN_COMMIT = 3, TOKEN_DESTROY = 4 };
-static const struct wl_message token_events[] = {{"done", "s", NULL}};
-static const struct wl_interface token_interface = {
-    "xdg_activation_token_v1", 1, 5, token_requests, 1, token_events};
-static const struct wl_interface* activation_types[] = {&token_interface};
-static const struct wl_message activation_requests[] = {
-    {"destroy", "", NULL},
-    {"get_activation_token", "n", activation_types},
-};
-static const struct wl_interface activation_interface = {"xdg_activation_v1", 1, 2,
-                                                         activation_requests, 0, NULL};
-
 struct input {
   struct wl_display* display;
   struct wl_seat* seat;
   struct wl_proxy* pointer_manager;
   struct wl_proxy* keyboard_manager;
-  struct wl_proxy* activation;
+  struct xdg_activation_v1* activation;
   struct wl_proxy* keyboard;
   struct wl_proxy* pointer;
   uint32_t width, height;  // of the screen, which absolute moves span
@@ -114,8 +100,8 @@ static void global(void* data, struct wl_registry* registry, uint32_t name, cons
     in->pointer_manager = wl_registry_bind(registry, name, &pointer_manager_interface, 1);
   else if (strcmp(interface, keyboard_manager_interface.name) == 0)
     in->keyboard_manager = wl_registry_bind(registry, name, &keyboard_manager_interface, 1);
-  else if (strcmp(interface, activation_interface.name) == 0)
-    in->activation = wl_registry_bind(registry, name, &activation_interface, 1);
+  else if (strcmp(interface, xdg_activation_v1_interface.name) == 0)
+    in->activation = wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1);
 }
 
 static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
@@ -180,7 +166,7 @@ static void send_key(struct input* in, xkb_keycode_t code, int pressed) {
                    xkb_state_serialize_layout(in->state, XKB_STATE_LAYOUT_EFFECTIVE));
 }
 
-static void token_done(void* data, struct wl_proxy* token, const char* text) {
+static void token_done(void* data, struct xdg_activation_token_v1* token, const char* text) {
   (void)token;
   snprintf(data, 128, "%s", text);
 }
@@ -189,14 +175,13 @@ static void token_done(void* data, struct wl_proxy* token, const char* text) {
 static const char* new_token(struct input* in, char text[128]) {
   if (!in->activation) return "the compositor hands out no activation tokens";
   text[0] = 0;
-  struct wl_proxy* token = wl_proxy_marshal_constructor(in->activation, 1, &token_interface, NULL);
-  static void (*const listener[])(void*, struct wl_proxy*, const char*) = {token_done};
-  wl_proxy_add_listener(token, (void (**)(void))listener, text);
-  wl_proxy_marshal(token, TOKEN_COMMIT);
+  struct xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(in->activation);
+  static const struct xdg_activation_token_v1_listener listener = {token_done};
+  xdg_activation_token_v1_add_listener(token, &listener, text);
+  xdg_activation_token_v1_commit(token);
   while (!text[0])
     if (wl_display_dispatch(in->display) < 0) return "the display went away";
-  wl_proxy_marshal(token, TOKEN_DESTROY);
-  wl_proxy_destroy(token);
+  xdg_activation_token_v1_destroy(token);
   return NULL;
 }
 
