@@ -281,12 +281,10 @@ class Program:
         return self.proc.wait(timeout=timeout)
 
     def stderr(self):
-        self.stderr_file.seek(0)
-        return self.stderr_file.read().decode("utf-8", "replace")
+        return written_so_far(self.stderr_file)
 
     def stdout(self):
-        self.stdout_file.seek(0)
-        return self.stdout_file.read().decode("utf-8", "replace")
+        return written_so_far(self.stdout_file)
 
     def kill(self):
         if self.proc.poll() is None:
@@ -295,6 +293,17 @@ class Program:
             except ProcessLookupError:
                 pass
             self.proc.wait(timeout=10)
+
+
+def written_so_far(file):
+    """What a running program has written to `file`. Read at explicit
+    offsets: the program shares the file's position with us, so a seek here
+    would move its next write back over what it wrote before."""
+    chunks, offset = [], 0
+    while chunk := os.pread(file.fileno(), 1 << 16, offset):
+        chunks.append(chunk)
+        offset += len(chunk)
+    return b"".join(chunks).decode("utf-8", "replace")
 
 
 def children_named(pid, prefix):
