@@ -4,13 +4,16 @@
 # Debian installs no Chinese font by default, and without one every text of
 # the shell shows as boxes. sway, grim and wl-clipboard are the end-to-end
 # tests' Wayland desktop: a headless compositor, its screenshots, its clipboard;
-# openbox is the window manager their X11 run starts for tests that need focus.
+# libwayland-dev, libwayland-bin, libxkbcommon-dev and wayland-protocols build
+# their input tool (GTK's headers pull them in too); openbox is the window
+# manager their X11 run starts for tests that need focus.
 set -eu
 PKGS="cmake g++ make pkg-config libgtk-4-dev libwebkitgtk-6.0-dev nlohmann-json3-dev libbrotli-dev
 libgtest-dev xvfb xauth xdotool x11-utils dbus dbus-x11 python3 python3-pytest desktop-file-utils
 appstream clang clang-format libclang-rt-14-dev python3-gi at-spi2-core dpkg-dev file
 gir1.2-gtk-4.0 gir1.2-pango-1.0 pulseaudio gstreamer1.0-pulseaudio iproute2 fonts-noto-cjk
-openbox sway grim wl-clipboard"
+openbox sway grim wl-clipboard libwayland-dev libwayland-bin libxkbcommon-dev
+wayland-protocols"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

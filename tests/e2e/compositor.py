@@ -11,6 +11,7 @@ import glob
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -57,7 +58,7 @@ class Compositor(Pixels):
              "sway", "--unsupported-gpu", "-c", config],
             env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.ipc = wait_until(self._ipc_socket, 20, 0.05, "the compositor")
-        wait_until(lambda: self._output_ready(), 20, 0.05, "the compositor's output")
+        wait_until(self._output_ready, 20, 0.05, "the compositor's output")
         # The seat has no input devices of its own: wl_input gives it a
         # pointer and a keyboard.
         self.input = subprocess.Popen([E2E["wl_input"], str(width // scale),
@@ -211,7 +212,6 @@ class Compositor(Pixels):
     def key_up(self, window, key):
         self._input("up", key)
 
-
     def pointer_to(self, window, x, y):
         """Puts the pointer at (x, y) inside the window, in device pixels
         as on X11 (the compositor counts in logical ones)."""
@@ -252,7 +252,7 @@ class Compositor(Pixels):
         self.input.kill()
         self.input.wait(timeout=10)
         try:
-            os.killpg(self.proc.pid, 9)
+            os.killpg(self.proc.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
         self.proc.wait(timeout=10)

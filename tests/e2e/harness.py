@@ -216,9 +216,7 @@ class Program:
     def xdotool(self, *args, timeout=10):
         """For the tests about X11 itself."""
         assert self.screen.kind == "x11", "xdotool needs an X server"
-        out = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
-                             text=True, timeout=timeout)
-        return out.stdout.strip()
+        return self.screen.xdotool(*args, timeout=timeout)
 
     def wait_window(self, timeout=20.0, title=TITLE):
         """Waits for the program's visible window with this title (by
@@ -332,6 +330,9 @@ def children_named(pid, prefix):
 class WindowManagerStandIn:
     """Runs x_wm_state, which answers state requests as a window manager would
     (Xvfb has none), and keeps the lines it prints."""
+
+    # Why a test that reads those lines runs on X11 alone.
+    X11_ONLY = "window states are read by a stand-in X window manager"
 
     def __init__(self, env):
         self.proc = subprocess.Popen([CONFIG["x_wm_state"]], env=env, stdout=subprocess.PIPE,

@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from harness import CONFIG, wait_until
+from harness import CONFIG, WindowManagerStandIn, wait_until
 
 SOURCES = os.path.join(CONFIG["source_dir"], "src")
 
@@ -157,12 +157,11 @@ def test_a_local_page_gets_the_commands_granted_to_it(launch, site):
 
 
 DOUBLE_CLICK_TIME = 0.5
-WM_STAND_IN = "window states are read by a stand-in X window manager"
 MAX = "state add _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
 UNMAX = "state remove _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ"
 
 
-@pytest.mark.x11_only(WM_STAND_IN)
+@pytest.mark.x11_only(WindowManagerStandIn.X11_ONLY)
 def test_a_double_click_on_a_local_drag_region_toggles_maximize(launch, site, window_manager):
     open_local_probe(site, drag="1")
     app = launch(binary=CONFIG["zelt_probe"])

@@ -5,11 +5,10 @@ import subprocess
 import pytest
 
 from a11y import Accessibility, display_of_its_own, subtree  # noqa: F401 (fixture)
-from harness import wait_until
+from harness import WindowManagerStandIn, wait_until
 
 SCREEN = (1920, 1080)  # the screen fixture's
 WINDOW = (1280, 800)
-WM_STAND_IN = "window states are read by a stand-in X window manager"
 
 
 @pytest.fixture
@@ -225,7 +224,7 @@ ICONIC = "change-state iconic"
     (("menu", "Window", "m"), [ICONIC]),
     (("key", "ctrl+h"), [ICONIC]),  # Hide minimizes: Linux hides no applications
 ], ids=["F11", "View menu", "Zoom", "ctrl+m", "Minimize", "ctrl+h"])
-@pytest.mark.x11_only(WM_STAND_IN)
+@pytest.mark.x11_only(WindowManagerStandIn.X11_ONLY)
 def test_window_state_commands(launch, site, a11y, window_manager, trigger, requests):
     app = start(launch, site, WIDTH_REPORTS)
     seen = len(window_manager.lines)

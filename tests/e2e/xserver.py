@@ -110,7 +110,6 @@ class XServer(Pixels):
     def key_up(self, window, key):
         self.xdotool("keyup", key)
 
-
     def pointer_to(self, window, x, y):
         self.xdotool("mousemove", "--window", window, x, y)
 

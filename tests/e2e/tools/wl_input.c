@@ -9,8 +9,8 @@
  * with each run cannot hold a modifier.
  *
  * It also hands out activation tokens, as a desktop's launcher does for the
- * programs it starts (XDG_ACTIVATION_TOKEN): a program may take the focus
- * with one.
+ * programs it starts (in XDG_ACTIVATION_TOKEN, or DESKTOP_STARTUP_ID for the
+ * toolkits that read that one): a program may take the focus with one.
  *
  * Reads commands on standard input, one per line, and answers each with
  * "ok" once the compositor has them, or "error ..." :
