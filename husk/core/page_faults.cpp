@@ -15,10 +15,17 @@ FaultStep PageFaults::after_engine_crash(std::string_view current_uri, Clock::ti
   std::string uri = shown_ != ErrorPage::None ? failed_uri_ : std::string(current_uri);
   if (again_soon) return show(ErrorPage::Crashed, std::move(uri));
   if (shown_ != ErrorPage::None) return show(shown_, std::move(uri));
+  // The reload replaces an error page still loading: the next document to
+  // commit is the page itself, not that error page.
+  loading_ = ErrorPage::None;
   return {FaultStep::Kind::Reload, ErrorPage::None, {}};
 }
 
 std::optional<FaultStep> PageFaults::after_load_failure(LoadFailure failure, std::string_view uri) {
+  // Whatever failed, an error page that was loading will not commit: it was
+  // the load that failed, or another load replaced it. A network failure
+  // starts a new one below.
+  loading_ = ErrorPage::None;
   switch (failure) {
     case LoadFailure::ShellPolicy:
       return FaultStep{};

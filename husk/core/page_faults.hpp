@@ -63,7 +63,8 @@ class PageFaults {
   FaultStep show(ErrorPage page, std::string uri);
 
   ErrorPage shown_ = ErrorPage::None;    // the error page on screen, if any
-  ErrorPage loading_ = ErrorPage::None;  // the error page being loaded
+  ErrorPage loading_ = ErrorPage::None;  // the error page being loaded, until it
+                                         // commits or another load replaces it
   std::string failed_uri_;               // the address the error page stands for
   std::optional<Clock::time_point> last_crash_;
 };

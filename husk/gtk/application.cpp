@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "husk/core/display_attempts.hpp"
 #include "husk/core/stop.hpp"
 #include "husk/gtk/app_host.hpp"
 #include "husk/gtk/builtin_commands.hpp"
@@ -11,6 +12,19 @@
 #include "husk/gtk/webview_host.hpp"
 
 namespace husk {
+namespace {
+
+std::optional<std::string> env_value(const char* name) {
+  const char* value = g_getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+DisplayEnvironment display_environment() {
+  return {env_value("GDK_BACKEND"), env_value("WAYLAND_DISPLAY"), env_value("XDG_RUNTIME_DIR"),
+          env_value("DISPLAY")};
+}
+
+}  // namespace
 
 struct Builder::Parts {
   std::vector<Plugin> plugins;
@@ -45,11 +59,9 @@ Builder& Builder::texts(ShellTexts texts) {
 
 Result<App> Builder::build(Manifest manifest) {
   AppHost::prepare_toolkit();
-  if (!gtk_init_check()) {
-    const char* display = g_getenv("DISPLAY");
-    return Failure{std::string("failed to initialize GTK: cannot open display ") +
-                   (display ? display : "(unset)")};
-  }
+  if (!gtk_init_check())
+    return Failure{"failed to initialize GTK: cannot open display: tried " +
+                   describe_display_attempts(display_environment())};
   auto shared = std::make_shared<AppHost>();
   shared->manifest = std::move(manifest);
   shared->handler = std::move(parts_->handler);
@@ -124,11 +136,24 @@ void ready_step(GApplication*, gpointer data) {
   if (app.on_event) app.on_event(handle, RunEvent::Ready);
 }
 
+// One instance per session where the session bus lets us own our name. A
+// bus that refuses it (a sandbox, a strict policy) is no reason not to run:
+// the program then runs on its own, as it does without a session bus.
+void register_or_run_alone(AppHost& app) {
+  GApplication* gapp = G_APPLICATION(app.gapp);
+  if (g_application_register(gapp, nullptr, nullptr)) return;
+  g_application_set_flags(gapp, G_APPLICATION_NON_UNIQUE);
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(gapp, nullptr, &error))
+    stop(app, std::string("failed to register the application: ") + error->message);
+}
+
 }  // namespace
 
 void App::run(RunEventCallback on_event) {
   shared_->on_event = std::move(on_event);
   g_signal_connect(shared_->gapp, "activate", G_CALLBACK(ready_step), shared_.get());
+  register_or_run_alone(*shared_);
   shared_->loop_running = true;
   // No arguments: the program takes no command line.
   int status = g_application_run(G_APPLICATION(shared_->gapp), 0, nullptr);

@@ -39,13 +39,16 @@ class SessionBus:
     """A private D-Bus session bus, so the program's uniqueness never reaches
     another test's instance or the developer's desktop."""
 
-    def __init__(self, env=None):
+    def __init__(self, env=None, config=None):
         # Services the bus starts on demand (the accessibility bus among them)
         # inherit `env`: with the test's own HOME and XDG folders they keep
         # their sockets there instead of in a folder that parallel runs share.
         # Their own process group lets stop() take them down with the bus.
+        # `config` is a configuration file of the bus's own instead of the
+        # standard session one.
+        kind = f"--config-file={config}" if config else "--session"
         self.proc = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1", "--nopidfile"],
+            ["dbus-daemon", kind, "--nofork", "--print-address=1", "--nopidfile"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env,
             start_new_session=True)
         self.address = self.proc.stdout.readline().strip()

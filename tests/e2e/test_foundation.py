@@ -92,9 +92,22 @@ def test_manifest_failure_stops_with_one_line(launch, home):
     assert app.screen.window_ids(app.pid) == []
 
 
-def test_no_display_stops_with_status_101(base_env):
-    env = {k: v for k, v in base_env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+@pytest.mark.parametrize("display", [
+    {},
+    {"WAYLAND_DISPLAY": "wayland-gone", "DISPLAY": ":97"},
+], ids=["nothing set", "a socket and a display that are not there"])
+def test_no_display_stops_with_status_101_naming_what_was_tried(base_env, tmp_path, display):
+    runtime = tmp_path / "run"
+    runtime.mkdir(mode=0o700)
+    env = {k: v for k, v in base_env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND")}
+    env.update(display, XDG_RUNTIME_DIR=str(runtime))
     out = subprocess.run([CONFIG["zelt"]], env=env, capture_output=True, text=True, timeout=20)
     assert out.returncode == 101
-    assert out.stderr.splitlines()[-1].startswith("error while running husk application: ")
+    socket = display.get("WAYLAND_DISPLAY")
+    wayland = (f"the Wayland socket {runtime}/{socket}" if socket
+               else f"the Wayland socket {runtime}/wayland-0 (WAYLAND_DISPLAY unset)")
+    x = f"the X display {display['DISPLAY']}" if "DISPLAY" in display else "the X display (DISPLAY unset)"
+    assert out.stderr.splitlines()[-1] == (
+        "error while running husk application: failed to initialize GTK: cannot open display: "
+        f"tried {wayland} and {x}")
     assert out.stdout == ""

@@ -11,7 +11,7 @@ from types import SimpleNamespace
 
 import pytest
 
-from harness import CONFIG, wait_until
+from harness import CONFIG, SessionBus, wait_until
 from test_fonts import shell_texts
 
 APP_ID = "com.zelt.desktop"
@@ -280,12 +280,36 @@ def test_second_start_raises_the_running_window_and_exits_zero(launch, site, bas
     assert screen.window_ids(first.pid) == [first.window]
 
 
-def test_without_a_session_bus_each_start_runs_alone(launch, site, base_env, tmp_path):
+# A session bus whose policy lets nobody own the program's name, as a
+# sandbox or a strict desktop policy may have it.
+REFUSING_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <include>/usr/share/dbus-1/session.conf</include>
+  <policy context="mandatory"><deny own="com.zelt.desktop"/></policy>
+</busconfig>
+"""
+
+
+@pytest.fixture
+def refusing_bus(base_env, tmp_path):
+    config = tmp_path / "refusing-bus.conf"
+    config.write_text(REFUSING_BUS)
+    bus = SessionBus(base_env, config=str(config))
+    yield dict(base_env, DBUS_SESSION_BUS_ADDRESS=bus.address)
+    bus.stop()
+
+
+@pytest.mark.parametrize("session", ["no session bus", "a bus that refuses the name"])
+def test_where_the_name_cannot_be_owned_each_start_runs_alone(launch, site, base_env, tmp_path,
+                                                             request, session):
+    env = (no_session_bus(base_env, tmp_path) if session == "no session bus"
+           else request.getfixturevalue("refusing_bus"))
     site.route("/", READY_PAGE)
-    env = no_session_bus(base_env, tmp_path)
     one = start(launch, site, env)
     two = start(launch, site, env, ready=2)
     assert one.window != two.window
+    assert "register" not in one.stderr() + two.stderr()
     # Each ends on its own: closing one leaves the other running.
     one.close()
     assert one.wait_exit(timeout=10) == 0

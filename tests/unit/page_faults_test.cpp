@@ -93,6 +93,18 @@ TEST(PageFaults, EachEventGivesItsStep) {
         {Committed{}, {}},
         {NetworkBack{}, kKeep}}},
       {"the network's return does nothing on a page that never failed", {{NetworkBack{}, kKeep}}},
+      {"a crash while the offline page loads reloads, and what commits next is no error page",
+       {{Failed{LoadFailure::Network}, show(ErrorPage::Offline)},
+        {Crash{0}, kReload},
+        {Committed{}, {}},
+        {NetworkBack{}, kKeep},
+        {Crash{40}, kReload}}},
+      {"an error page whose load is replaced leaves no error page behind",
+       {{Failed{LoadFailure::Network}, show(ErrorPage::Offline)},
+        {Failed{LoadFailure::NotTheNetwork}, std::nullopt},
+        {Committed{}, {}},
+        {NetworkBack{}, kKeep},
+        {Crash{0}, kReload}}},
   };
   for (const auto& c : cases) {
     PageFaults faults;
