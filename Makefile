@@ -4,7 +4,8 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
 
-.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench soak clean format format-check
+.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench-build bench soak \
+        soak-short clean format format-check
 
 deps:
 	@./tools/install-deps.sh
@@ -69,9 +70,11 @@ fuzz-short: fuzz-build
 # engine and Chromium side by side; BENCH_ARGS passes options to bench/run.py.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS  ?=
-bench: deps
+bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor
+
+bench: bench-build
 	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)
 
 # The C and C++ sources as .clang-format has them: `format` rewrites them,
@@ -83,17 +86,22 @@ format:
 format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
 
-# Soak (never part of test): the same Release build, then Quillon left idle
-# on the benchmark's quiet page for SOAK_MINUTES beside the floor evaluating
-# the integration script once a second; prints every process's resident
-# growth per hour and Quillon's beside the floor's. SOAK_ARGS passes options
-# to bench/soak.py.
-SOAK_MINUTES ?= 10
+# Soak (never part of test), on the same Release build: Quillon's memory
+# over hours. SOAK_MODE=idle (the default) leaves it on every kind of page
+# beside the floor for 120 minutes; SOAK_MODE=use drives it through a
+# compressed working day for 60 minutes, killing its web process every few
+# minutes. SOAK_MINUTES changes the length, SOAK_ARGS passes options to
+# bench/soak.py. `soak-short` runs both for a few minutes each.
+SOAK_MODE    ?= idle
+SOAK_MINUTES ?=
 SOAK_ARGS    ?=
-soak: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor
-	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --minutes $(SOAK_MINUTES) $(SOAK_ARGS)
+soak: bench-build
+	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --mode $(SOAK_MODE) \
+	  $(if $(SOAK_MINUTES),--minutes $(SOAK_MINUTES)) $(SOAK_ARGS)
+
+soak-short: bench-build
+	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --mode idle --short $(SOAK_ARGS)
+	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --mode use --short $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

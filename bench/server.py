@@ -1,5 +1,6 @@
 """The benchmark's page server on loopback: serves the pages of bench/site/
-and notes when a page reports back (its `load` event, its figures)."""
+and pages made while it runs, and notes when a page reports back (its `load`
+event, its figures)."""
 import json
 import os
 import threading
@@ -19,7 +20,11 @@ class PageServer:
     def __init__(self, port):
         self.port = port
         self.url = f"http://127.0.0.1:{port}/"
-        self.home = "index.html"  # what "/" serves; the runner switches it
+        # What "/" serves: a file of the site, or, as an address ("/x.html",
+        # "http://..."), where "/" redirects. The runner switches it.
+        self.home = "index.html"
+        self.made = {}  # path -> (content type, body) of pages made at run time
+        self.answers = {}  # path -> function(query) giving a JSON answer to a GET
         self.cond = threading.Condition()
         self.reports = []  # (monotonic time of arrival, path, JSON body)
         server = self
@@ -35,14 +40,30 @@ class PageServer:
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length") or 0)
-                server._report(self, self.rfile.read(length))
+                body = self.rfile.read(length)
+                if urlsplit(self.path).path.startswith("/__"):
+                    server._report(self, body)
+                else:
+                    server._page(self)  # a form sent to a page
 
         self.httpd = ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self.httpd.daemon_threads = True
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def _page(self, handler):
-        path = urlsplit(handler.path).path
+        parts = urlsplit(handler.path)
+        path = parts.path
+        if path == "/" and (self.home.startswith("/") or "://" in self.home):
+            self._answer(handler, 302, "text/plain", b"", {"Location": self.home})
+            return
+        if path in self.answers:
+            body = json.dumps(self.answers[path](parts.query)).encode()
+            self._answer(handler, 200, "application/json", body)
+            return
+        if path in self.made:
+            kind, body = self.made[path]
+            self._answer(handler, 200, kind, body)
+            return
         name = self.home if path == "/" else path.lstrip("/")
         full = os.path.realpath(os.path.join(SITE_DIR, name))
         if full.startswith(SITE_DIR + os.sep) and os.path.isfile(full):
@@ -79,13 +100,14 @@ class PageServer:
         with self.cond:
             self.reports.clear()
 
-    def wait(self, path, deadline, alive=lambda: True):
-        """Waits until a report to `path` arrives, before the monotonic
+    def wait(self, path, deadline, alive=lambda: True, match=lambda body: True, since=None):
+        """Waits until a report to `path` whose body `match`es arrives (after
+        the monotonic time `since`, when given), before the monotonic
         `deadline` and while `alive()`; returns (arrival time, body) or None."""
         with self.cond:
             while True:
                 for arrived, where, body in self.reports:
-                    if where == path:
+                    if where == path and match(body) and (since is None or arrived > since):
                         return arrived, body
                 left = deadline - time.monotonic()
                 if left <= 0 or not alive():
