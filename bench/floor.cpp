@@ -2,10 +2,12 @@
 // persistent network session, showing one page, and nothing else. Whatever
 // Quillon costs above this is Quillon's own.
 //
-//   bench_floor [--no-accel] [--eval FILE [--every MS] [--uri URI] [--world NAME]
-//               [--function]] URL
+//   bench_floor [--no-accel] [--feature NAME=0|1]... [--eval FILE [--every MS] [--uri URI]
+//               [--world NAME] [--function]] URL
 //
 // --no-accel  turns WebKit's hardware acceleration off (to attribute costs);
+// --feature NAME=0|1 turns one of the engine's features (webkit_settings_get_all_features)
+//             off or on, to attribute a cost or a behaviour to it;
 // --eval FILE evaluates FILE in the page once a second, as Quillon's
 //             integration loop does, so the engine's share of that cost can
 //             be told from ours;
@@ -24,11 +26,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 struct Options {
   bool no_accel = false;
+  std::vector<std::pair<std::string, bool>> features;
   const char* eval_file = nullptr;
   unsigned every_ms = 1000;
   const char* source_uri = nullptr;
@@ -41,6 +46,13 @@ bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-accel") == 0) {
       options.no_accel = true;
+    } else if (std::strcmp(argv[i], "--feature") == 0 && i + 1 < argc) {
+      std::string given = argv[++i];
+      auto equals = given.find('=');
+      if (equals == std::string::npos) return false;
+      const std::string value = given.substr(equals + 1);
+      if (value != "0" && value != "1") return false;
+      options.features.emplace_back(given.substr(0, equals), value == "1");
     } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
       options.eval_file = argv[++i];
     } else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc) {
@@ -92,6 +104,24 @@ WebKitNetworkSession* persistent_session() {
   return session;
 }
 
+bool set_features(WebKitSettings* settings, const Options& options) {
+  WebKitFeatureList* all = webkit_settings_get_all_features();
+  bool found_all = true;
+  for (const auto& [name, enabled] : options.features) {
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(all, i);
+      if (name != webkit_feature_get_identifier(feature)) continue;
+      webkit_settings_set_feature_enabled(settings, feature, enabled);
+      found = true;
+    }
+    if (!found) std::fprintf(stderr, "no feature %s\n", name.c_str());
+    found_all = found_all && found;
+  }
+  webkit_feature_list_unref(all);
+  return found_all;
+}
+
 void quit(GtkWindow*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
 
 }  // namespace
@@ -100,8 +130,8 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: %s [--no-accel] [--eval FILE [--every MS] [--uri URI] [--world NAME] "
-                 "[--function]] URL\n",
+                 "usage: %s [--no-accel] [--feature NAME=0|1]... [--eval FILE [--every MS] [--uri URI] "
+                 "[--world NAME] [--function]] URL\n",
                  argv[0]);
     return 2;
   }
@@ -123,6 +153,7 @@ int main(int argc, char** argv) {
   if (options.no_accel)
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (!set_features(settings, options)) return 2;
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
                                             "settings", settings, nullptr));
   g_object_unref(settings);
