@@ -34,7 +34,7 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(Ref<JSCContext>::share(context)),
         ids_(ids),
-        app_(std::shared_ptr<AppHost>(std::shared_ptr<AppHost>{}, &app)) {}
+        app_(app.shared_from_this()) {}
   ~PendingReply() { webkit_script_message_reply_unref(reply_); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
@@ -65,9 +65,9 @@ void dispatch(WebviewHost& webview, BridgeMessage message, const std::string& se
                     webview.label, sender_url};
   invoke.app = pending->app();
   invoke.respond = [pending](Answer answer) { pending->answer(answer); };
-  const CommandRoutes routes{app.manifest.authority.get(), &app.plugins, &app.handler};
+  const CommandRoutes routes{app.manifest().authority.get(), &app.plugins(), &app.handler()};
   const Origin origin =
-      message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest));
+      message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest()));
   route_command(std::move(invoke), origin, routes);
 }
 
