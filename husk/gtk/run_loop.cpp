@@ -7,12 +7,13 @@ namespace husk {
 
 int AppHost::run(RunEventCallback on_event) {
   on_event_ = std::move(on_event);
-  g_signal_connect(gapp(), "activate", G_CALLBACK(on_activate), this);
+  const gulong activated = g_signal_connect(gapp(), "activate", G_CALLBACK(on_activate), this);
   register_or_run_alone();
   loop_running_ = true;
   // No arguments: the program takes no command line.
   const int status = g_application_run(G_APPLICATION(gapp()), 0, nullptr);
   loop_running_ = false;
+  g_signal_handler_disconnect(gapp(), activated);
   App handle(shared_from_this());
   if (on_event_) on_event_(handle, RunEvent::Exit);
   return status;

@@ -39,10 +39,9 @@ gtk::Ref<WebKitSettings> make_settings(const WindowConfig& config) {
 void set_icon_pixels(GtkWidget* window, const Icon& icon) {
   auto texture = gtk::texture_from_icon(icon);
   if (!texture) return;
-  GList* list = g_list_append(nullptr, texture.get());
+  g_autoptr(GList) list = g_list_append(nullptr, texture.get());
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
   if (GDK_IS_TOPLEVEL(surface)) gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), list);
-  g_list_free(list);
 }
 
 GtkWindow* make_window(AppHost& app, const WindowConfig& config) {

@@ -29,8 +29,10 @@ class PrivateSession : public ::testing::Environment {
     char pattern[] = "/tmp/husk-host-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
-    for (const auto& [name, sub] : {std::pair{"HOME", ""}, {"XDG_DATA_HOME", "data"},
-                                    {"XDG_CACHE_HOME", "cache"}, {"XDG_CONFIG_HOME", "config"},
+    for (const auto& [name, sub] : {std::pair{"HOME", ""},
+                                    {"XDG_DATA_HOME", "data"},
+                                    {"XDG_CACHE_HOME", "cache"},
+                                    {"XDG_CONFIG_HOME", "config"},
                                     {"XDG_RUNTIME_DIR", "run"}}) {
       const std::filesystem::path path = root_ / sub;
       std::filesystem::create_directories(path);
@@ -90,7 +92,8 @@ void after_the_load(Leftovers& left) {
       g_signal_emit_by_name(controller.get(), "drag-leave", nullptr);
   EXPECT_FALSE(holds_address(G_OBJECT(left.view.get()), left.host));
   EXPECT_FALSE(holds_address(left.content.get(), left.host));
-  for (auto& controller : left.controllers) EXPECT_FALSE(holds_address(controller.get(), left.host));
+  for (auto& controller : left.controllers)
+    EXPECT_FALSE(holds_address(controller.get(), left.host));
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -108,8 +111,8 @@ void destroy_the_window(husk::AppHost& app, Leftovers& left) {
   // Not held: a window is destroyed once GTK lets go of it.
   GtkWindow* window = host->window().get();
   left.view = host->view();
-  left.content = Ref<GObject>::share(
-      G_OBJECT(webkit_web_view_get_user_content_manager(left.view.get())));
+  left.content =
+      Ref<GObject>::share(G_OBJECT(webkit_web_view_get_user_content_manager(left.view.get())));
   for (GtkWidget* widget : {GTK_WIDGET(window), GTK_WIDGET(left.view.get())})
     for (auto& controller : controllers_of(widget)) left.controllers.push_back(controller);
   left.host = host.get();
