@@ -91,8 +91,8 @@ class WebviewHost {
 
   gtk::WeakRef<WebKitWebView> view_;
   gtk::WeakRef<GtkWindow> window_;
-  gtk::WeakRef<WebKitUserContentManager>
-      content_;  // the view's, where the bridge's messages arrive
+  // The view's, where the bridge's messages arrive.
+  gtk::WeakRef<WebKitUserContentManager> content_;
   std::function<void()> window_gone_;
   bool committed_ = false;     // the first document has committed
   std::string committed_uri_;  // the document on screen
