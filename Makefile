@@ -44,7 +44,7 @@ e2e:
 ASAN_BUILD ?= build-asan
 unit-sanitized:
 	cmake -S . -B $(ASAN_BUILD) -DZELT_WERROR=OFF -DZELT_TESTS=ON -DZELT_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests display_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
 

@@ -62,16 +62,9 @@ const husk::Authority& authority() {
   return *held;
 }
 
-// The opener's scope for one request, composed as the opener plugin does:
-// its global scope, then the scopes of the entries that granted the command.
+// The opener's scope for one request, as every command that opens reads it.
 husk::ScopeLists opener_scope(const husk::Invoke& invoke) {
-  husk::ScopeLists scope = authority().global_scope("opener");
-  if (invoke.acl) {
-    husk::ScopeLists own = authority().command_scopes(*invoke.acl);
-    scope.allow.insert(scope.allow.end(), own.allow.begin(), own.allow.end());
-    scope.deny.insert(scope.deny.end(), own.deny.begin(), own.deny.end());
-  }
-  return scope;
+  return husk::opener_scope(&authority(), invoke.acl);
 }
 
 // Every plugin the message may name: the opener with its real commands, any
@@ -155,9 +148,8 @@ void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std:
   RecordingOpener opener;
   std::vector<Reached> reached;
   const std::vector<husk::Plugin> plugins = plugins_for(message.cmd, opener, reached);
-  const husk::ScopeLists browser_scope = authority().global_scope("opener");
   const husk::CommandHandler handler = [&](husk::Invoke& invoke) {
-    return zelt::handle_open_in_browser(invoke, opener, browser_scope);
+    return zelt::handle_open_in_browser(invoke, opener, opener_scope(invoke));
   };
   std::vector<husk::Answer> answers;
   husk::Invoke invoke;

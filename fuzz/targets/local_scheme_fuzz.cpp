@@ -18,7 +18,7 @@
 #include "check.hpp"
 #include "husk/core/assets.hpp"
 #include "husk/core/content_type.hpp"
-#include "lib/access.hpp"
+#include "lib/bundle.hpp"
 
 namespace {
 

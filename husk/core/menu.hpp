@@ -3,7 +3,7 @@
 // no menu of its own, and the rules for showing labels. Key equivalents are
 // written in Command/Option terms, as modifier bits and a key; each backend
 // turns them, and the rest of this model, into its own toolkit's terms
-// (husk/gtk/menu_linux.hpp). No GTK here.
+// (husk/gtk/menu_layout.hpp). No GTK here.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -54,6 +54,17 @@ void answer_opened(Invoke& invoke, const Status& opened) {
 
 }  // namespace
 
+ScopeLists opener_scope(const Authority* authority, const std::vector<ResolvedEntry>* granted) {
+  if (!authority) return {};
+  ScopeLists scope = authority->global_scope("opener");
+  if (granted) {
+    ScopeLists own = authority->command_scopes(*granted);
+    scope.allow.insert(scope.allow.end(), own.allow.begin(), own.allow.end());
+    scope.deny.insert(scope.deny.end(), own.deny.begin(), own.deny.end());
+  }
+  return scope;
+}
+
 bool opener_scope_allows(const ScopeLists& scope, const std::string& url,
                          const std::optional<std::string>& with) {
   return scope_allows(scope, "url", url, with);

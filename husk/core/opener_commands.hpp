@@ -9,6 +9,13 @@
 
 namespace husk {
 
+// The opener's URL scope for one request: the global scope of the plugin
+// "opener", then the command scopes of the entries that granted the request
+// (`granted`, when the gate attached any). Every command that hands an
+// address to the opener reads it here, whoever defines the command: a deny
+// written on the grant of one of them applies to it.
+ScopeLists opener_scope(const Authority* authority, const std::vector<ResolvedEntry>* granted);
+
 // Whether the scope lets `url` be opened with `with` (no program when
 // absent). Each value is a map whose "url" is a glob over the whole address
 // and whose optional "app" names the one program it admits (true: any). A

@@ -5,9 +5,6 @@
 namespace husk::gtk {
 namespace {
 
-// One About dialog at a time; cleared by GTK when the dialog is destroyed.
-GtkWidget* open_dialog = nullptr;
-
 std::string version_text(const AboutMetadata& about) {
   std::string text = about.version.value_or("");
   if (about.short_version)
@@ -41,26 +38,33 @@ void add_close_action(GtkWindow* window) {
   gtk_widget_insert_action_group(GTK_WIDGET(window), "win", G_ACTION_GROUP(group));
 }
 
+// A new dialog, owned by GTK's list of toplevels until it is destroyed.
+GtkWindow* new_dialog(const AboutMetadata& about, const Icon& fallback_logo, GtkWindow* parent) {
+  GtkWindow* window = GTK_WINDOW(gtk_about_dialog_new());
+  fill(GTK_ABOUT_DIALOG(window), about, fallback_logo);
+  // Part of the application, so that its keys (Quit above all) work while
+  // the dialog has the focus; it goes with its parent, so that it never
+  // keeps the process alive once the main window is closed.
+  if (parent) {
+    gtk_window_set_transient_for(window, parent);
+    gtk_window_set_destroy_with_parent(window, TRUE);
+    if (GtkApplication* app = gtk_window_get_application(parent))
+      gtk_window_set_application(window, app);
+  }
+  add_close_action(window);
+  return window;
+}
+
 }  // namespace
 
-void show_about_dialog(const AboutMetadata& about, const Icon& fallback_logo, GtkWindow* parent) {
-  if (!open_dialog) {
-    open_dialog = gtk_about_dialog_new();
-    g_object_add_weak_pointer(G_OBJECT(open_dialog), reinterpret_cast<gpointer*>(&open_dialog));
-    fill(GTK_ABOUT_DIALOG(open_dialog), about, fallback_logo);
-    GtkWindow* window = GTK_WINDOW(open_dialog);
-    // Part of the application, so that its keys (Quit above all) work while
-    // the dialog has the focus; it goes with its parent, so that it never
-    // keeps the process alive once the main window is closed.
-    if (parent) {
-      gtk_window_set_transient_for(window, parent);
-      gtk_window_set_destroy_with_parent(window, TRUE);
-      if (GtkApplication* app = gtk_window_get_application(parent))
-        gtk_window_set_application(window, app);
-    }
-    add_close_action(window);
+void show_about_dialog(const AboutMetadata& about, const Icon& fallback_logo, GtkWindow* parent,
+                       WeakRef<GtkWindow>& open) {
+  auto dialog = open.lock();
+  if (!dialog) {
+    dialog = Ref<GtkWindow>::share(new_dialog(about, fallback_logo, parent));
+    open.set(dialog.get());
   }
-  gtk_window_present(GTK_WINDOW(open_dialog));
+  gtk_window_present(dialog.get());
 }
 
 }  // namespace husk::gtk

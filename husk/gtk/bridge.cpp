@@ -26,6 +26,14 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   return text;
 }
 
+// The engine's reply object is a boxed type, counted like an object.
+struct ReleaseReply {
+  void operator()(WebKitScriptMessageReply* reply) const {
+    webkit_script_message_reply_unref(reply);
+  }
+};
+using ReplyRef = std::unique_ptr<WebKitScriptMessageReply, ReleaseReply>;
+
 // One message waiting for its answer; the answer may come after the
 // handler has returned, but always on the main thread.
 class PendingReply {
@@ -34,10 +42,7 @@ class PendingReply {
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(Ref<JSCContext>::share(context)),
         ids_(ids),
-        app_(std::shared_ptr<AppHost>(std::shared_ptr<AppHost>{}, &app)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
+        app_(app.shared_from_this()) {}
 
   App* app() { return &app_; }
 
@@ -46,11 +51,11 @@ class PendingReply {
     answered_ = true;
     const std::string text = encode_answer(answer, ids_);
     g_autoptr(JSCValue) value = jsc_value_new_string(context_.get(), text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
+    webkit_script_message_reply_return_value(reply_.get(), value);
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
+  ReplyRef reply_;
   Ref<JSCContext> context_;
   CallbackIds ids_;
   App app_;
@@ -65,9 +70,9 @@ void dispatch(WebviewHost& webview, BridgeMessage message, const std::string& se
                     webview.label, sender_url};
   invoke.app = pending->app();
   invoke.respond = [pending](Answer answer) { pending->answer(answer); };
-  const CommandRoutes routes{app.manifest.authority.get(), &app.plugins, &app.handler};
+  const CommandRoutes routes{app.manifest().authority.get(), &app.plugins(), &app.handler()};
   const Origin origin =
-      message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest));
+      message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest()));
   route_command(std::move(invoke), origin, routes);
 }
 

@@ -6,6 +6,7 @@
 #include "husk/core/gate.hpp"
 #include "husk/gtk/app_host.hpp"
 #include "husk/gtk/webview_host.hpp"
+#include "husk/gtk/window_state.hpp"
 
 namespace husk::gtk {
 namespace {
@@ -18,9 +19,8 @@ using CommandTable = std::map<std::string, Command>;
 
 // The window that holds the sending web view now, or nothing.
 Ref<GtkWindow> window_of(AppHost& app, const Invoke& invoke) {
-  auto it = app.webviews.find(invoke.request.webview_label);
-  if (it == app.webviews.end()) return {};
-  return it->second->window();
+  auto webview = app.webview(invoke.request.webview_label);
+  return webview ? webview->window() : Ref<GtkWindow>();
 }
 
 // Runs `read` on the sender's window; an error when it has gone.
@@ -61,13 +61,7 @@ CommandTable window_commands() {
        })},
       {"inner_size", on_window(size_of)},
       {"internal_toggle_maximize", on_window([](GtkWindow* w) {
-         // A window that may not be resized is not maximized either.
-         if (gtk_window_get_resizable(w)) {
-           if (gtk_window_is_maximized(w))
-             gtk_window_unmaximize(w);
-           else
-             gtk_window_maximize(w);
-         }
+         toggle_maximized(w);
          return nlohmann::json();
        })},
   };
@@ -76,7 +70,7 @@ CommandTable window_commands() {
 CommandTable app_commands() {
   auto identity = [](std::function<std::string(const Manifest&)> field) -> Command {
     return [field = std::move(field)](AppHost& app, const Invoke&) {
-      return Answer::success(field(app.manifest));
+      return Answer::success(field(app.manifest()));
     };
   };
   return {
@@ -92,8 +86,8 @@ CommandTable webview_commands() {
       {"get_all_webviews",
        [](AppHost& app, const Invoke&) {
          nlohmann::json list = nlohmann::json::array();
-         for (const auto& [label, webview] : app.webviews)
-           list.push_back({{"windowLabel", webview->window_label}, {"label", label}});
+         for (const auto& webview : app.webviews())
+           list.push_back({{"windowLabel", webview->window_label}, {"label", webview->label}});
          return Answer::success(std::move(list));
        }},
   };
@@ -128,17 +122,19 @@ Plugin group(AppHost& app, std::string name, CommandTable commands) {
 
 }  // namespace
 
-void register_builtin_groups(AppHost& app) {
-  // The order in which the groups are registered; no tray group.
-  app.plugins.push_back(group(app, "path", {}));
-  app.plugins.push_back(group(app, "event", {}));
-  app.plugins.push_back(group(app, "window", window_commands()));
-  app.plugins.push_back(group(app, "webview", webview_commands()));
-  app.plugins.push_back(group(app, "app", app_commands()));
-  app.plugins.push_back(group(app, "resources", {}));
-  app.plugins.push_back(group(app, "image", {}));
-  app.plugins.push_back(group(app, "menu", {}));
-  app.plugins.push_back(group(app, kChannelPlugin, channel_commands()));
+std::vector<Plugin> builtin_groups(AppHost& app) {
+  // In the order of dispatch; no tray group.
+  std::vector<Plugin> groups;
+  groups.push_back(group(app, "path", {}));
+  groups.push_back(group(app, "event", {}));
+  groups.push_back(group(app, "window", window_commands()));
+  groups.push_back(group(app, "webview", webview_commands()));
+  groups.push_back(group(app, "app", app_commands()));
+  groups.push_back(group(app, "resources", {}));
+  groups.push_back(group(app, "image", {}));
+  groups.push_back(group(app, "menu", {}));
+  groups.push_back(group(app, kChannelPlugin, channel_commands()));
+  return groups;
 }
 
 }  // namespace husk::gtk

@@ -1,7 +1,5 @@
 #include "husk/gtk/drag_drop.hpp"
 
-#include "husk/gtk/gobject_ref.hpp"
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,20 +7,17 @@
 
 #include <gdk/x11/gdkx.h>
 
+#include "husk/gtk/drag_log.hpp"
+
 namespace husk::gtk {
 
-struct DragDrop::State {
-  State(const std::string& label, GtkWidget* widget) : window_label(label) {
-    g_weak_ref_init(&view, widget);
-  }
-  ~State() { g_weak_ref_clear(&view); }
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
+struct DragDrop::State : std::enable_shared_from_this<DragDrop::State> {
+  State(std::string label, GtkWidget* widget) : window_label(std::move(label)), view(widget) {}
 
-  const std::string& window_label;
+  const std::string window_label;
   // Positions are reported from its corner. Weak: a read of the drag's files
   // can end after the window and its view have gone.
-  GWeakRef view;
+  WeakRef<GtkWidget> view;
   std::vector<std::string> paths;  // of the drag now over the view
   bool read = false;               // the drag's files are read
   bool placed = false;             // the drag's position is known
@@ -50,10 +45,11 @@ bool carries_files(GdkDrop* drop) {
 
 // One read of the drag's file list, handed to `then` with the paths found
 // (none when the drag carries no files or the read fails). The read holds
-// the drop, kept alive until the read ends even if the drag leaves.
+// the drop, kept alive until the read ends even if the drag leaves, and the
+// state weakly: the window may stop taking drags before the read ends.
 struct Read {
   Ref<GdkDrop> drop;
-  DragState* state;
+  std::weak_ptr<DragState> state;
   void (*then)(DragState*, GdkDrop*, double, double, std::vector<std::string>);
   double x, y;
 };
@@ -64,7 +60,8 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   std::vector<std::string> paths;
   if (const GValue* value = gdk_drop_read_value_finish(drop, result, nullptr))
     paths = local_paths(value);
-  read->then(read->state, drop, read->x, read->y, std::move(paths));
+  if (auto state = read->state.lock())
+    read->then(state.get(), drop, read->x, read->y, std::move(paths));
 }
 
 void read_paths(DragState* state, GdkDrop* drop, double x, double y, decltype(Read::then) then) {
@@ -72,14 +69,15 @@ void read_paths(DragState* state, GdkDrop* drop, double x, double y, decltype(Re
     then(state, drop, x, y, {});
     return;
   }
-  gdk_drop_read_value_async(drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, on_read,
-                            new Read{Ref<GdkDrop>::share(drop), state, then, x, y});
+  gdk_drop_read_value_async(
+      drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, on_read,
+      new Read{Ref<GdkDrop>::share(drop), state->weak_from_this(), then, x, y});
 }
 
 // The target sits on the window; the page's corner is the view's. Nothing
 // when the view has gone (or left its window): then there is nobody to tell.
 std::optional<graphene_point_t> in_view(DragState* state, double x, double y) {
-  auto view_ref = Ref<GtkWidget>::adopt(static_cast<GtkWidget*>(g_weak_ref_get(&state->view)));
+  auto view_ref = state->view.lock();
   GtkWidget* view = view_ref.get();
   if (!view) return std::nullopt;
   std::optional<graphene_point_t> at_view;
@@ -100,7 +98,7 @@ void report_entered_when_known(DragState* state) {
   if (state->entered || !state->read || !state->placed) return;
   state->entered = true;
   if (const auto at = in_view(state, state->x, state->y))
-    report_drag_drop(state->window_label, {DragDropKind::Entered, state->paths, at->x, at->y});
+    log_drag_drop(state->window_label, {DragDropKind::Entered, state->paths, at->x, at->y});
 }
 
 void place(DragState* state, double x, double y) {
@@ -122,7 +120,7 @@ void dropped(DragState* state, GdkDrop* drop, double x, double y, std::vector<st
   gdk_drop_finish(drop, GDK_ACTION_COPY);
   report_entered_when_known(state);  // a drop with no move before it
   if (const auto at = in_view(state, x, y))
-    report_drag_drop(state->window_label, {DragDropKind::Dropped, state->paths, at->x, at->y});
+    log_drag_drop(state->window_label, {DragDropKind::Dropped, state->paths, at->x, at->y});
 }
 
 // Every other drop target in the window (the engine's among them) is
@@ -185,14 +183,14 @@ GdkDragAction on_motion(GtkDropTargetAsync*, GdkDrop*, double x, double y, gpoin
     return GDK_ACTION_COPY;
   }
   if (const auto at = in_view(state, x, y))
-    report_drag_drop(state->window_label, {DragDropKind::Over, state->paths, at->x, at->y});
+    log_drag_drop(state->window_label, {DragDropKind::Over, state->paths, at->x, at->y});
   return GDK_ACTION_COPY;
 }
 
 void on_leave(GtkDropTargetAsync*, GdkDrop*, gpointer data) {
   auto* state = static_cast<DragState*>(data);
   if (state->entered && !state->dropped)
-    report_drag_drop(state->window_label, {DragDropKind::Left, {}, 0, 0});
+    log_drag_drop(state->window_label, {DragDropKind::Left, {}, 0, 0});
   state->paths.clear();
 }
 
@@ -205,8 +203,8 @@ gboolean on_drop(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointe
 
 }  // namespace
 
-DragDrop::DragDrop(const std::string& window_label, GtkWindow* window, WebKitWebView* view)
-    : state_(std::make_unique<State>(window_label, GTK_WIDGET(view))) {
+DragDrop::DragDrop(std::string window_label, GtkWindow* window, WebKitWebView* view)
+    : state_(std::make_shared<State>(std::move(window_label), GTK_WIDGET(view))) {
   // On the window, in the capture phase: drag events that reach the view's
   // own targets first are not stopped by a target on the view itself.
   GtkDropTargetAsync* target = gtk_drop_target_async_new(nullptr, GDK_ACTION_COPY);
@@ -218,6 +216,7 @@ DragDrop::DragDrop(const std::string& window_label, GtkWindow* window, WebKitWeb
   g_signal_connect(target, "drag-motion", G_CALLBACK(on_motion), state);
   g_signal_connect(target, "drag-leave", G_CALLBACK(on_leave), state);
   g_signal_connect(target, "drop", G_CALLBACK(on_drop), state);
+  target_.set(GTK_EVENT_CONTROLLER(target));
   gtk_widget_add_controller(GTK_WIDGET(window), GTK_EVENT_CONTROLLER(target));  // takes it
   // The engine's own target is on the view from its creation: silenced now,
   // before any drag, since a crossing can reach it before this target's
@@ -225,8 +224,13 @@ DragDrop::DragDrop(const std::string& window_label, GtkWindow* window, WebKitWeb
   silence_drop_targets(GTK_WIDGET(window));
 }
 
-// The state outlives the window in practice (the host keeps it for the
-// program's life); the handlers hold it by address.
-DragDrop::~DragDrop() = default;
+// The handlers hold the state by address: they go before it does.
+DragDrop::~DragDrop() {
+  auto target = target_.lock();
+  if (!target) return;
+  g_signal_handlers_disconnect_by_data(target.get(), state_.get());
+  if (GtkWidget* window = gtk_event_controller_get_widget(target.get()))
+    gtk_widget_remove_controller(window, target.get());
+}
 
 }  // namespace husk::gtk

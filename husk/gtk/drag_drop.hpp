@@ -8,15 +8,18 @@
 
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "husk/gtk/gobject_ref.hpp"
 
 namespace husk::gtk {
 
 class DragDrop {
  public:
-  // Takes every drag that enters `window`, which holds `view`. The events
-  // name the window by `window_label`, which must outlive this object.
-  DragDrop(const std::string& window_label, GtkWindow* window, WebKitWebView* view);
+  // Takes every drag that enters `window`, which holds `view`; the events
+  // name the window by `window_label` (drag_log.hpp).
+  DragDrop(std::string window_label, GtkWindow* window, WebKitWebView* view);
+  // Takes the shell's drop target off the window. A read of a drag's files
+  // still under way ends without reporting anything. Main thread.
   ~DragDrop();
   DragDrop(const DragDrop&) = delete;
   DragDrop& operator=(const DragDrop&) = delete;
@@ -24,18 +27,8 @@ class DragDrop {
   struct State;
 
  private:
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;  // reads of a drag's files hold it weakly
+  WeakRef<GtkEventController> target_;
 };
-
-// The window's drag-and-drop events, as the shell reports them (drag_events.cpp).
-// Positions are from the view's top-left corner.
-enum class DragDropKind { Entered, Over, Dropped, Left };
-struct DragDropEvent {
-  DragDropKind kind;
-  std::vector<std::string> paths;
-  double x = 0;
-  double y = 0;
-};
-void report_drag_drop(const std::string& window_label, const DragDropEvent& event);
 
 }  // namespace husk::gtk

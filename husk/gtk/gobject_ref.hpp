@@ -52,7 +52,8 @@ class Ref {
 template <class T>
 class WeakRef {
  public:
-  explicit WeakRef(T* object = nullptr) { g_weak_ref_init(&ref_, object); }
+  WeakRef() : WeakRef(nullptr) {}
+  explicit WeakRef(T* object) { g_weak_ref_init(&ref_, object); }
   ~WeakRef() { g_weak_ref_clear(&ref_); }
   WeakRef(const WeakRef&) = delete;
   WeakRef& operator=(const WeakRef&) = delete;

@@ -14,10 +14,9 @@ constexpr const char* kScheme = "husk";
 
 // The origin of the first URL of the shell's web view `view`; "null" for a
 // view the shell did not create (it has no first URL to speak for it).
-std::string origin_of(AppHost& app, WebKitWebView* view) {
-  for (const auto& [label, webview] : app.webviews)
-    if (webview->view().get() == view) return webview_origin(webview->first_url);
-  return "null";
+std::string origin_of(const AppHost& app, WebKitWebView* view) {
+  auto webview = app.webview_of(view);
+  return webview ? webview_origin(webview->first_url) : "null";
 }
 
 void finish(WebKitURISchemeRequest* request, LocalResponse response) {
@@ -42,7 +41,7 @@ void finish(WebKitURISchemeRequest* request, LocalResponse response) {
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& app = *static_cast<AppHost*>(data);
   static const AssetBundle kNoBundle;
-  const AssetBundle& bundle = app.manifest.assets ? *app.manifest.assets : kNoBundle;
+  const AssetBundle& bundle = app.manifest().assets ? *app.manifest().assets : kNoBundle;
   const std::string origin = origin_of(app, webkit_uri_scheme_request_get_web_view(request));
   finish(request, bundle.serve_local(webkit_uri_scheme_request_get_uri(request), origin));
 }

@@ -4,16 +4,16 @@
 // Quit) and window actions (closing, window states, the page's editing
 // commands). Every action is always enabled, as the menu never greys items.
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
-namespace husk {
-class AppHost;
-}
+#include "husk/core/manifest.hpp"
 
 namespace husk::gtk {
 
 // Built before any window exists; GTK shows it once the application starts.
-void install_menu_bar(AppHost& app);
-// The menu bar and the window actions on one application window.
-void show_menu_bar(GtkWindow* window);
+void install_menu_bar(GtkApplication* gapp, const Manifest& manifest);
+// The menu bar and the window actions on one application window, whose
+// editing commands go to `page`.
+void show_menu_bar(GtkWindow* window, WebKitWebView* page);
 
 }  // namespace husk::gtk

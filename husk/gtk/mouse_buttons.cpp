@@ -93,7 +93,17 @@ void MouseButtons::attach(WebKitWebView* view) {
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
   g_signal_connect(click, "pressed", G_CALLBACK(on_pressed), this);
   g_signal_connect(click, "released", G_CALLBACK(on_released), this);
+  click_.set(GTK_EVENT_CONTROLLER(click));
   gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(click));  // takes it
+}
+
+void MouseButtons::detach() {
+  auto click = click_.lock();
+  if (!click) return;
+  click_.set(nullptr);
+  g_signal_handlers_disconnect_by_data(click.get(), this);
+  if (GtkWidget* view = gtk_event_controller_get_widget(click.get()))
+    gtk_widget_remove_controller(view, click.get());
 }
 
 }  // namespace husk::gtk

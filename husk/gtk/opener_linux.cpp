@@ -24,11 +24,7 @@ namespace {
 
 void new_session(gpointer) { setsid(); }
 
-std::string take_error(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return text;
-}
+std::string error_text(const GError* error) { return error ? error->message : "unknown error"; }
 
 bool sandboxed() {
   return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS) || g_getenv("SNAP") != nullptr;
@@ -60,16 +56,16 @@ Result<Ref<GAppInfo>> default_handler(const std::string& uri) {
   if (!scheme || g_ascii_strcasecmp(scheme, "file") != 0)
     return Failure{"no application is registered for " + uri};
   g_autoptr(GFile) file = g_file_new_for_uri(uri.c_str());
-  GError* failure = nullptr;
+  g_autoptr(GError) failure = nullptr;
   auto app = Ref<GAppInfo>::adopt(g_file_query_default_handler(file, nullptr, &failure));
-  if (!app) return Failure{take_error(failure)};
+  if (!app) return Failure{error_text(failure)};
   return app;
 }
 
 Status launch(GAppInfo* app, const std::string& uri) {
   GList uris = {const_cast<char*>(uri.c_str()), nullptr, nullptr};
   g_autoptr(GAppLaunchContext) context = launch_context();
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   gboolean ok;
   if (G_IS_DESKTOP_APP_INFO(app)) {
     const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -80,7 +76,7 @@ Status launch(GAppInfo* app, const std::string& uri) {
   } else {
     ok = g_app_info_launch_uris(app, &uris, context, &error);
   }
-  if (!ok) return Failure{take_error(error)};
+  if (!ok) return Failure{error_text(error)};
   return {};
 }
 
@@ -104,12 +100,12 @@ Status spawn_detached(const std::vector<std::string>& argv) {
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const gboolean ok = g_spawn_async_with_pipes_and_fds(
       nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, new_session, nullptr, null_fd, null_fd,
       null_fd, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &error);
   if (null_fd >= 0) close(null_fd);
-  if (!ok) return Failure{take_error(error)};
+  if (!ok) return Failure{error_text(error)};
   return {};
 }
 

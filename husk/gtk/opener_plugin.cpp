@@ -15,16 +15,7 @@ Plugin opener_plugin(OpenerOptions options) {
   plugin.handle = [](Invoke& invoke, const std::string& command) {
     auto opener = invoke.app ? invoke.app->state<Opener>() : nullptr;
     if (!opener) return false;
-    const Authority* authority = invoke.app->manifest().authority.get();
-    ScopeLists scope;
-    if (authority) {
-      scope = authority->global_scope("opener");
-      if (invoke.acl) {
-        ScopeLists own = authority->command_scopes(*invoke.acl);
-        scope.allow.insert(scope.allow.end(), own.allow.begin(), own.allow.end());
-        scope.deny.insert(scope.deny.end(), own.deny.begin(), own.deny.end());
-      }
-    }
+    const ScopeLists scope = opener_scope(invoke.app->manifest().authority.get(), invoke.acl);
     return handle_opener_command(invoke, command, *opener, scope);
   };
   return plugin;

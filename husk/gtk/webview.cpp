@@ -11,7 +11,7 @@ const std::string& Webview::label() const { return shared_->label; }
 std::string Webview::window_label() const { return shared_->window_label; }
 
 bool Webview::eval(std::string script) const {
-  if (!shared_->app.loop_running.load()) return false;
+  if (!shared_->app.loop_running()) return false;
   gtk::run_on_main([host = shared_, script = std::move(script)]() mutable {
     host->evaluate_now_or_hold(std::move(script));
   });

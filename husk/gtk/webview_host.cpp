@@ -36,17 +36,16 @@ gtk::Ref<WebKitSettings> make_settings(const WindowConfig& config) {
 // GTK 4 takes window icons from the icon theme only; on X11 the toplevel
 // still accepts pixels, which is how the compiled-in icon reaches the
 // window manager.
-void set_icon_pixels(GtkWidget* window, gpointer icon_ptr) {
-  auto texture = gtk::texture_from_icon(*static_cast<const Icon*>(icon_ptr));
+void set_icon_pixels(GtkWidget* window, const Icon& icon) {
+  auto texture = gtk::texture_from_icon(icon);
   if (!texture) return;
-  GList* list = g_list_append(nullptr, texture.get());
+  g_autoptr(GList) list = g_list_append(nullptr, texture.get());
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
   if (GDK_IS_TOPLEVEL(surface)) gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), list);
-  g_list_free(list);
 }
 
 GtkWindow* make_window(AppHost& app, const WindowConfig& config) {
-  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app.gapp));
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app.gapp()));
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(config.width),
                               static_cast<int>(config.height));
@@ -55,8 +54,6 @@ GtkWindow* make_window(AppHost& app, const WindowConfig& config) {
   gtk_window_set_deletable(window, config.closable);
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
-  g_signal_connect_after(window, "realize", G_CALLBACK(set_icon_pixels),
-                         const_cast<Icon*>(&app.manifest.default_window_icon));
   return window;
 }
 
@@ -78,11 +75,13 @@ void connect(gpointer instance, const char* signal, WebviewHost* host) {
 
 }  // namespace
 
-WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config)
+WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config,
+                         std::function<void()> window_gone)
     : label(config.label),
-      app(app_host),
       window_label(config.label),
-      first_url(start_url(config.url)) {
+      first_url(start_url(config.url)),
+      app(app_host),
+      window_gone_(std::move(window_gone)) {
   auto content = gtk::Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   auto settings = make_settings(config);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
@@ -92,19 +91,44 @@ WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config)
   gtk_window_set_child(window, GTK_WIDGET(view));  // the window holds the view
   view_.set(view);
   window_.set(window);
+  content_.set(content.get());
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_window_realized), this);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
 
   gtk::open_bridge_channel(content.get());
-  gtk::add_page_scripts(content.get(), gtk::page_bridge_script(window_label, label), app.plugins);
+  gtk::add_page_scripts(content.get(), gtk::page_bridge_script(window_label, label), app.plugins());
   connect_engine_signals(view);
   gtk::offer_media_devices(view);
   gtk::claim_pinches(view);
   mouse_buttons_.attach(view);
   if (config.drag_drop_enabled)
     drag_drop_ = std::make_unique<gtk::DragDrop>(window_label, window, view);
-  gtk::show_menu_bar(window);
+  gtk::show_menu_bar(window, view);
 }
 
-WebviewHost::~WebviewHost() = default;
+WebviewHost::~WebviewHost() { detach(); }
+
+void WebviewHost::detach() {
+  // Every handler of the host's own is connected with the host as its data.
+  if (auto view = view_.lock()) g_signal_handlers_disconnect_by_data(view.get(), this);
+  if (auto content = content_.lock()) g_signal_handlers_disconnect_by_data(content.get(), this);
+  if (auto window = window_.lock()) g_signal_handlers_disconnect_by_data(window.get(), this);
+  mouse_buttons_.detach();
+  drag_drop_.reset();
+  view_.set(nullptr);
+  window_.set(nullptr);
+  content_.set(nullptr);
+}
+
+void WebviewHost::on_window_realized(GtkWidget* window, gpointer self) {
+  set_icon_pixels(window, static_cast<WebviewHost*>(self)->app.manifest().default_window_icon);
+}
+
+void WebviewHost::on_window_destroyed(GtkWidget*, gpointer self) {
+  // A copy: what it runs may destroy the host, and the function with it.
+  const auto window_gone = static_cast<WebviewHost*>(self)->window_gone_;
+  if (window_gone) window_gone();
+}
 
 // The table: each engine signal once. Where a signal matters to several
 // concerns, its handler below calls them in order.
@@ -165,7 +189,7 @@ gboolean WebviewHost::on_permission_request(WebKitPermissionRequest* request) {
   auto view = view_.lock();
   const char* current = view ? webkit_web_view_get_uri(view.get()) : nullptr;
   gtk::decide_permission(request, window_.lock().get(), committed_uri_, current ? current : "",
-                         app.texts);
+                         app.texts());
   return TRUE;
 }
 
@@ -248,7 +272,7 @@ void WebviewHost::carry_out(const FaultStep& step) {
       webkit_web_view_reload(view.get());
       break;
     case FaultStep::Kind::ShowErrorPage:
-      gtk::load_error_page(view.get(), step.page, step.uri, app.texts);
+      gtk::load_error_page(view.get(), step.page, step.uri, app.texts());
       break;
     case FaultStep::Kind::Load:
       webkit_web_view_load_uri(view.get(), step.uri.c_str());

@@ -5,11 +5,20 @@
 // the order written there. A new concern is a member and a line in that
 // table.
 //
-// Touched on the main thread only; the label and the application are
-// immutable, so a handle on another thread may read them.
+// Its lifetime is explicit: every signal handler and event controller the
+// host puts on the window, the view and their controllers holds it by
+// address, and detach() takes them all off again, after which the host
+// reaches neither and may be destroyed while they live on. The application
+// detaches a host when its window is destroyed, and every host it still
+// holds when it goes itself.
+//
+// Touched on the main thread only; the labels and the application are
+// immutable, so a handle on another thread may read them, and may hold the
+// host past its detach: the destructor then has no toolkit object to touch.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,19 +35,24 @@ class AppHost;
 
 class WebviewHost {
  public:
-  // Creates the window of `config` with its one web view of the same label.
-  WebviewHost(AppHost& app, const WindowConfig& config);
+  // Creates the window of `config` with its one web view of the same label;
+  // `window_gone` runs when the window is destroyed.
+  WebviewHost(AppHost& app, const WindowConfig& config, std::function<void()> window_gone);
   ~WebviewHost();
   WebviewHost(const WebviewHost&) = delete;
   WebviewHost& operator=(const WebviewHost&) = delete;
 
   // Starts loading the first address and shows the window when configured to.
   void start(const WindowConfig& config);
+  // Takes the host's handlers and controllers off the window and the view,
+  // and lets go of both: requests made after it are dropped. Main thread;
+  // nothing to do once done.
+  void detach();
 
-  const std::string label;  // immutable
-  AppHost& app;             // immutable
-  std::string window_label;
-  const std::string first_url;  // the address the view was created with
+  const std::string label;
+  const std::string window_label;  // of the window that holds the view
+  const std::string first_url;     // the address the view was created with
+  AppHost& app;
 
   gtk::Ref<WebKitWebView> view() const { return view_.lock(); }
   gtk::Ref<GtkWindow> window() const { return window_.lock(); }
@@ -68,6 +82,8 @@ class WebviewHost {
   void on_zoom_level(GParamSpec* property);
   gboolean on_script_message(JSCValue* message, WebKitScriptMessageReply* reply);
   void connect_engine_signals(WebKitWebView* view);
+  static void on_window_realized(GtkWidget* window, gpointer self);
+  static void on_window_destroyed(GtkWidget* window, gpointer self);
 
   void document_committed(WebKitWebView* view);
   void carry_out(const FaultStep& step);
@@ -75,6 +91,9 @@ class WebviewHost {
 
   gtk::WeakRef<WebKitWebView> view_;
   gtk::WeakRef<GtkWindow> window_;
+  // The view's, where the bridge's messages arrive.
+  gtk::WeakRef<WebKitUserContentManager> content_;
+  std::function<void()> window_gone_;
   bool committed_ = false;     // the first document has committed
   std::string committed_uri_;  // the document on screen
   HeldScripts held_scripts_;   // evaluations waiting for the first commit

@@ -8,22 +8,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-import pytest  # noqa: E402
-
-from harness import new_screen, wait_until  # noqa: E402
-
-
-@pytest.fixture(name="screen")
-def display_of_its_own(request):
-    """A display for one test. The accessibility bus launcher leaves its
-    address on X's root window, where it outlives the test's session bus and
-    misleads the next program on a shared display; modules that read the
-    accessibility tree import it, and it stands in for `screen` there. A test
-    that needs another screen passes (width, height, scale) through indirect
-    parametrization."""
-    display = new_screen(*getattr(request, "param", ()))
-    yield display
-    display.stop()
+from waiting import wait_until  # noqa: E402
 
 _FLAGS = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
           | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)

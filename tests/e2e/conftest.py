@@ -6,8 +6,9 @@ import sys
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
+from a11y import Accessibility  # noqa: E402
 from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
-                     WindowManager, WindowManagerStandIn, new_screen)
+                     WindowManager, WindowManagerStandIn, new_screen, wait_until)
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
@@ -29,11 +30,33 @@ def pytest_collection_modifyitems(config, items):
 
 
 @pytest.fixture(scope="session")
-def screen():
-    """The display every test shares: Xvfb, or the Wayland compositor."""
+def shared_screen():
+    """The display tests share: Xvfb, or the Wayland compositor."""
     display = new_screen()
     yield display
     display.stop()
+
+
+@pytest.fixture
+def screen(request):
+    """The test's display: the shared one, except for a test that reads the
+    accessibility tree (`a11y`), which gets one of its own. The accessibility
+    bus launcher leaves its address on X's root window, where it outlives the
+    test's session bus and misleads the next program on the display, which
+    then publishes no tree. A test that needs another screen passes (width,
+    height, scale) through indirect parametrization and gets its own too."""
+    if "a11y" not in request.fixturenames and not hasattr(request, "param"):
+        yield request.getfixturevalue("shared_screen")
+        return
+    display = new_screen(*getattr(request, "param", ()))
+    yield display
+    display.stop()
+
+
+@pytest.fixture
+def a11y(bus):
+    """The accessibility tree the programs on the test's bus publish."""
+    return Accessibility(bus.address)
 
 
 @pytest.fixture(scope="session")
@@ -131,6 +154,22 @@ def window_manager(base_env):
     stand_in = WindowManagerStandIn(base_env)
     yield stand_in
     stand_in.stop()
+
+
+@pytest.fixture
+def sound_server(base_env, home):
+    """A sound server with a silent microphone, so the engine has a device
+    to ask about (the machine has none)."""
+    server = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+         "--load=module-null-source source_name=test-microphone",
+         "--load=module-native-protocol-unix"],
+        env=base_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: os.path.exists(os.path.join(home.runtime, "pulse", "native")), 15, 0.1,
+               "the sound server")
+    yield server
+    server.kill()
+    server.wait(timeout=10)
 
 
 @pytest.fixture

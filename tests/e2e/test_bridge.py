@@ -16,10 +16,10 @@ from urllib.parse import quote
 import pytest
 
 from harness import CONFIG, children_named, wait_until
+from pages import ACL, report_of, start
 
 RECORDER = os.path.join(os.path.dirname(__file__), "tools", "url_recorder.py")
 SCHEMES = ("http", "https", "mailto", "tel", "ftp", "file")
-ACL = "Command {} not allowed by ACL"
 MISSING_URL = ("invalid args `url` for command `open_in_browser`: "
                "command open_in_browser missing required key url")
 
@@ -84,19 +84,18 @@ def recorder(home):
     return Recorder(home)
 
 
-def open_page(site, page, **params):
-    """Makes the service's home page redirect to a fixture page of this folder."""
-    query = "&".join(f"{k}={quote(v if isinstance(v, str) else json.dumps(v))}" for k, v in params.items())
-    site.route("/", "", status=302, headers={"Location": f"/bridge/{page}?{query}"})
+def start_on(launch, site, page, **params):
+    """Starts the program on a fixture page of this folder, its first
+    document, with `params` in its query."""
+    query = "&".join(f"{k}={quote(v if isinstance(v, str) else json.dumps(v))}"
+                     for k, v in params.items())
+    return start(launch, site, f"/bridge/{page}?{query}", how="redirect")
 
 
 def run_calls(launch, site, calls):
     """Runs the calls in a service page and returns each answer."""
-    open_page(site, "calls.html", calls=calls)
-    app = launch()
-    app.wait_window()
-    report = site.wait_report(lambda r: r.get("kind") == "calls", what="the calls' answers")
-    return app, report["results"]
+    app = start_on(launch, site, "calls.html", calls=calls)
+    return app, report_of(site, "calls")["results"]
 
 
 def refused(name):
@@ -209,11 +208,9 @@ def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder
 
 def test_page_globals_and_frames(launch, site):
     port = CONFIG["port"]
-    open_page(site, "environment.html", same=f"http://127.0.0.1:{port}/bridge/frame.html",
-              other=f"http://localhost:{port}/bridge/frame.html")
-    app = launch()
-    app.wait_window()
-    env = site.wait_report(lambda r: r.get("kind") == "environment")
+    start_on(launch, site, "environment.html", same=f"http://127.0.0.1:{port}/bridge/frame.html",
+             other=f"http://localhost:{port}/bridge/frame.html")
+    env = report_of(site, "environment")
     assert env["isHusk"] is True  # the page's assignment did not change it
     assert env["isHuskWritable"] is False and env["isHuskConfigurable"] is False
     assert env["globalBridge"] == "undefined"
@@ -232,10 +229,8 @@ def test_page_globals_and_frames(launch, site):
 
 
 def test_a_service_page_cannot_pass_as_local(launch, site, recorder):
-    open_page(site, "pretend_local.html", sentinel=SENTINEL)
-    app = launch()
-    app.wait_window()
-    report = site.wait_report(lambda r: r.get("kind") == "pretend", what="the pretending page")
+    app = start_on(launch, site, "pretend_local.html", sentinel=SENTINEL)
+    report = report_of(site, "pretend")
     # The engine keeps a page's history entries inside its own origin.
     assert report["history"] == {"pushState": "SecurityError", "replaceState": "SecurityError",
                                  "pushStateShortForm": "SecurityError"}
@@ -254,21 +249,17 @@ def test_a_service_page_cannot_pass_as_local(launch, site, recorder):
 
 
 def test_bridge_answers_after_document_open(launch, site):
-    open_page(site, "reopened.html")
-    app = launch()
-    app.wait_window()
-    report = site.wait_report(lambda r: r.get("kind") == "reopened")
+    app = start_on(launch, site, "reopened.html")
+    report = report_of(site, "reopened")
     assert report["answer"] == failed("Command Open_in_browser not found")
 
 
 def test_command_sent_while_navigating_to_a_local_page_is_remote(launch, site, recorder):
-    open_page(site, "race.html")
-    app = launch()
-    app.wait_window()
+    app = start_on(launch, site, "race.html")
     site.wait_request("/bridge/race.html")
     site.route("/bridge/go", "go", content_type="text/plain")
     # Reported as the page goes away, with every answer it has had by then.
-    race = site.wait_report(lambda r: r.get("kind") == "race", what="the racing page to go away")
+    race = report_of(site, "race")
     assert race["refused"] >= 1
     assert race["other"] == []
     # Answers to the calls read after the local page committed cannot reach
@@ -281,13 +272,11 @@ def test_command_sent_while_navigating_to_a_local_page_is_remote(launch, site, r
 
 
 def test_malformed_messages_are_answered_or_dropped(launch, site):
-    open_page(site, "hostile.html")
-    app = launch()
-    app.wait_window()
-    site.wait_report(lambda r: r.get("kind") == "ready")
+    app = start_on(launch, site, "hostile.html")
+    report_of(site, "ready")
     memory = MemoryWatch(app)
     site.route("/bridge/go", "go", content_type="text/plain")
-    report = site.wait_report(lambda r: r.get("kind") == "hostile", timeout=60)
+    report = report_of(site, "hostile", timeout=60)
     results = report["results"]
     invalid = "invalid IPC message: "
     assert results["tooLarge"] == {"ok": False, "value": invalid + "larger than 1048576 bytes"}
@@ -383,16 +372,14 @@ def a_later_navigation_gets_the_integration_script(site):
 
 def test_flood_of_calls_is_answered_and_memory_settles(launch, site):
     count, seconds = 10000, 10
-    open_page(site, "flood.html", count=str(count), seconds=str(seconds))
-    app = launch()
-    app.wait_window()
-    site.wait_report(lambda r: r.get("kind") == "ready")
+    app = start_on(launch, site, "flood.html", count=str(count), seconds=str(seconds))
+    report_of(site, "ready")
     memory = MemoryWatch(app)
     started = time.monotonic()
     site.route("/bridge/go", "go", content_type="text/plain")
-    site.wait_report(lambda r: r.get("kind") == "burst-answered", timeout=75)
+    report_of(site, "burst-answered", timeout=75)
     burst_seconds = time.monotonic() - started
-    flood = site.wait_report(lambda r: r.get("kind") == "flood", timeout=75)
+    flood = report_of(site, "flood", timeout=75)
     assert flood["answered"] == count
     assert flood["wrong"] == 0
     continuous = flood["continuous"]

@@ -7,6 +7,7 @@ import time
 import pytest
 
 from harness import CONFIG, WindowManagerStandIn, wait_until
+from pages import start
 
 SOURCES = os.path.join(CONFIG["source_dir"], "src")
 
@@ -73,8 +74,7 @@ def screen_pixels(screen):
 
 def start_local_start_page(launch, site):
     site.route("/", redirect('"husk://localhost/"'))
-    app = launch()
-    app.wait_window()
+    app = start(launch, site)
     site.wait_request("/")
     return app
 

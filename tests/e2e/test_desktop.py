@@ -6,29 +6,9 @@ for the back and forward buttons all count in the same pixels.
 Fixture pages live in site/desktop/ and report what they see to /__report."""
 import pytest
 
-from a11y import Accessibility, display_of_its_own, subtree  # noqa: F401 (fixture)
+from a11y import subtree
 from harness import wait_until
-
-
-@pytest.fixture
-def a11y(bus):
-    return Accessibility(bus.address)
-
-
-def start(launch, site, page, **kwargs):
-    """Starts the program, whose home page sends it on to a fixture page;
-    returns the program and the page's first report."""
-    site.route("/", f'<!doctype html><script>location.replace("/desktop/{page}")</script>')
-    app = launch(**kwargs)
-    app.wait_window()
-    ready = site.wait_report(lambda r: r.get("kind") == "ready", what=f"{page} to be shown")
-    return app, ready
-
-
-def report_of(site, kind, **match):
-    return site.wait_report(lambda r: r.get("kind") == kind
-                            and all(r.get(k) == v for k, v in match.items()),
-                            what=f"a '{kind}' report {match or ''}")
+from pages import report_of, start
 
 
 # ----------------------------------------------------- assistive technology
@@ -47,7 +27,8 @@ PAGE_CONTENT = [
     "window's tree (it gained that in 4.14), so the engine exports none of the page; "
     "strict, so that this passes and the mark has to go once the toolkit can"))
 def test_the_page_content_is_in_the_accessibility_tree(launch, site, a11y):
-    app, _ = start(launch, site, "content.html")
+    app = start(launch, site, "/desktop/content.html")
+    report_of(site, "ready")
 
     def missing():
         shown = [n for n in a11y.nodes(app.pid)
@@ -95,7 +76,8 @@ MENU_WALK = [
 
 
 def test_the_menu_bar_works_from_the_keyboard_alone(launch, site, a11y):
-    app, _ = start(launch, site, "content.html")
+    app = start(launch, site, "/desktop/content.html")
+    report_of(site, "ready")
     a11y.wait_node(app.pid, "menu item", "Help", window="Quillonnet")
     app.screen.focus(app.window)
     assert menu_state(a11y, app) == ([], [])
@@ -128,7 +110,8 @@ def test_at_scale_two_window_page_and_history_buttons_count_in_css_pixels(
         launch, site, base_env, screen):
     # X11 has no scale of its own: GTK is told. A compositor tells GTK itself.
     env = dict(base_env, GDK_SCALE=str(SCALE)) if screen.kind == "x11" else base_env
-    app, ready = start(launch, site, "scale.html", env=env)
+    app = start(launch, site, "/desktop/scale.html", env=env)
+    ready = report_of(site, "ready")
     assert app.geometry() == (WINDOW[0] * SCALE, WINDOW[1] * SCALE)
     assert (ready["dpr"], ready["innerWidth"], ready["clientWidth"]) == (SCALE, WINDOW[0],
                                                                          WINDOW[0])

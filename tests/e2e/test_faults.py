@@ -13,6 +13,7 @@ import time
 import pytest
 
 from harness import children_named, wait_until
+from pages import report_of, start
 
 ERROR_BUTTON_RGB = (0x2A, 0x6F, 0xDB)  # the error page's button, husk/pages/error.html
 
@@ -40,13 +41,6 @@ def error_button(app):
     return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
 
-def start_watched(launch, site):
-    site.route("/", '<!doctype html><script>location.replace("/faults/watch.html")</script>')
-    app = launch()
-    app.wait_window()
-    return app, site.wait_report(lambda r: r["kind"] == "integrated", what="the integration script")
-
-
 def next_integrated(site, after):
     return site.wait_report(lambda r: r["kind"] == "integrated" and site.reports.index(r) >= after,
                             timeout=20, what="the page back with the integration script")
@@ -63,7 +57,8 @@ def kill_twice(launch, site, process):
     """Kills the engine's process, sees the page come back, kills it again
     and waits for the error page; returns the program, the error page's
     button and the number of reports before the second death."""
-    app, first = start_watched(launch, site)
+    app = start(launch, site, "/faults/watch.html")
+    first = report_of(site, "integrated")
     before = len(site.reports)
     killed = kill_engine_process(app, process)
     back = next_integrated(site, before)
@@ -101,10 +96,8 @@ def start_at_the_offline_error_page(launch, site):
     """The program showing the error page of a page it could not load; the
     page can be loaded again from then on. Returns the program, the error
     page's button and the report count at that moment."""
-    site.route("/", '<!doctype html><script>location.replace("/faults/watch.html")</script>')
     site.route("/faults/watch.html", hang_up)
-    app = launch()
-    app.wait_window()
+    app = start(launch, site, "/faults/watch.html")
     button = wait_until(lambda: error_button(app), 20, 0.2, "the error page")
     site.route("/faults/watch.html", open(WATCH_PAGE).read())
     return app, button, len(site.reports)

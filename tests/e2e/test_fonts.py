@@ -10,8 +10,6 @@ glyph. The prompt: its texts, read from the accessibility tree, are laid out
 by Pango with the font GTK gives the prompt's labels; Pango counts the
 characters it found no glyph for."""
 import html
-import os
-import re
 
 import gi
 import pytest
@@ -20,36 +18,15 @@ gi.require_version("Pango", "1.0")
 gi.require_version("PangoCairo", "1.0")
 from gi.repository import Pango, PangoCairo  # noqa: E402
 
-from a11y import Accessibility, display_of_its_own  # noqa: E402,F401 (fixture)
-from harness import CONFIG  # noqa: E402
-from test_behaviour import PROMPT, report_of, sound_server, start  # noqa: E402,F401 (fixture)
+from pages import report_of, start  # noqa: E402
+from shell_texts import (PROMPT_TITLE, error_page_texts, integration_texts,  # noqa: E402
+                         permission_texts, source)
 
-SOURCE = CONFIG["source_dir"]
-# The program's words for the shell's prompt and error pages.
-SHELL_TEXTS = ("app", "src", "lib", "shell_texts.cpp")
 UNASSIGNED = "\u0378"  # no font has a glyph for it
 
 
-def source(*parts):
-    with open(os.path.join(SOURCE, *parts), encoding="utf-8") as f:
-        return f.read()
-
-
-def chinese(text):
-    return any(ord(ch) > 0x2000 for ch in text)
-
-
-def open_at(launch, site, path):
-    """Starts the program with `path` of the fixture site as its home page."""
-    site.route("/", "", headers={"Location": path}, status=302)
-    app = launch()
-    app.wait_window()
-    return app
-
-
 def glyph_report(site, what):
-    return site.wait_report(lambda r: r.get("kind") == "glyphs" and r.get("what") == what,
-                            timeout=30, what=f"the glyphs of the {what}")
+    return report_of(site, "glyphs", timeout=30, what=what)
 
 
 def assert_real_glyphs(element):
@@ -62,16 +39,6 @@ def assert_real_glyphs(element):
 
 
 # ----------------------------------------------------------------- error page
-
-def error_page_texts():
-    """Title, message and button of each kind of error page, as the shell
-    fills them into husk/pages/error.html."""
-    code = source(*SHELL_TEXTS)
-    found = re.findall(r'texts\.(offline|crashed) = \{"([^"]*)", "([^"]*)", "([^"]*)"\};', code)
-    assert [kind for kind, *_ in found] == ["offline", "crashed"], \
-        f"expected the offline and the crashed page's texts: {found}"
-    return [tuple(texts) for _, *texts in found]
-
 
 ERROR_PROBE = """<script src="/fonts/glyphs.js"></script>
 <script>glyphs.report("error page", ["title", "message", "retry"].map(function (id) {
@@ -88,7 +55,7 @@ def test_error_page_texts_have_glyphs(launch, site, texts):
         page = page.replace(mark, html.escape(text))
     assert "</body>" in page and "@" not in page
     site.route("/fonts/error.html", page.replace("</body>", ERROR_PROBE))
-    open_at(launch, site, "/fonts/error.html")
+    start(launch, site, "/fonts/error.html", how="redirect")
     elements = glyph_report(site, "error page")["elements"]
     assert [e["text"] for e in elements] == list(texts)
     for element in elements:
@@ -97,16 +64,8 @@ def test_error_page_texts_have_glyphs(launch, site, texts):
 
 # ------------------------------------------------------ integration dialogs
 
-def integration_texts():
-    """The texts the integration script shows in its dialogs: its string
-    literals made of \\u escapes alone (the log line it writes has ASCII too)."""
-    code = source("app", "src", "lib", "integration.js")
-    found = re.findall(r"'((?:\\u[0-9a-fA-F]{4})+)'", code)
-    return {literal.encode("ascii").decode("unicode_escape") for literal in found}
-
-
 def test_integration_dialog_texts_have_glyphs(launch, site):
-    open_at(launch, site, "/fonts/dialog.html")
+    start(launch, site, "/fonts/dialog.html", how="redirect")
     elements = glyph_report(site, "dialog")["elements"]
     # The logout question and both buttons: every text the script has.
     assert {e["text"] for e in elements} == integration_texts()
@@ -134,21 +93,13 @@ def unknown_glyphs(text, attributes):
     return missing
 
 
-def permission_texts():
-    """Every Chinese string literal of the prompt's source, the phrases for
-    a camera among them (this machine has none to ask about)."""
-    code = source(*SHELL_TEXTS)
-    return {text for text in re.findall(r'"((?:[^"\\]|\\.)*)"', code) if chinese(text)}
-
-
-def test_permission_prompt_texts_have_glyphs(launch, site, bus, sound_server):
-    a11y = Accessibility(bus.address)
-    app = start(launch, site, "permissions.html?ask=microphone&guard")
+def test_permission_prompt_texts_have_glyphs(launch, site, a11y, sound_server):
+    app = start(launch, site, "/behaviour/permissions.html?ask=microphone&guard")
     report_of(site, "ready")
     app.move_to(640, 400)
     app.key("q")
-    a11y.wait_node(app.pid, "button", "允许", window=PROMPT)
-    labels = [n for n in a11y.nodes(app.pid) if n.window == PROMPT and n.role == "label"]
+    a11y.wait_node(app.pid, "button", "允许", window=PROMPT_TITLE)
+    labels = [n for n in a11y.nodes(app.pid) if n.window == PROMPT_TITLE and n.role == "label"]
     shown = {label.name: a11y.text_attributes(label) for label in labels}
     assert len(shown) == 3, shown  # the question and the two buttons
     fonts = {(a["family-name"], a["size"], a["weight"], a["language"]) for a in shown.values()}
@@ -158,15 +109,8 @@ def test_permission_prompt_texts_have_glyphs(launch, site, bus, sound_server):
     assert unknown_glyphs(UNASSIGNED, attributes) == [UNASSIGNED]
     # The labels as shown, the window's title (drawn in the same font by
     # GTK's own title bar) and every phrase the prompt can show.
-    texts = set(shown) | {PROMPT} | permission_texts()
-    assert {PROMPT, "拒绝", "允许", "摄像头和麦克风"} <= texts
+    texts = set(shown) | {PROMPT_TITLE} | permission_texts()
+    assert {PROMPT_TITLE, "拒绝", "允许", "摄像头和麦克风"} <= texts
     missing = {text: unknown_glyphs(text, attributes) for text in sorted(texts)}
     assert {text: chars for text, chars in missing.items() if chars} == {}, \
         f"no glyph in {attributes['family-name']} {attributes['size']} or its fallbacks"
-
-
-def shell_texts():
-    """Every Chinese text of the shell: the error pages', the integration
-    script's dialogs' and the prompt's."""
-    texts = {text for kind in error_page_texts() for text in kind}
-    return {text for text in texts | integration_texts() | permission_texts() if chinese(text)}

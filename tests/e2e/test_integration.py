@@ -9,6 +9,7 @@ from urllib.parse import quote
 import pytest
 
 from harness import SITE_DIR
+from pages import home_goes_to, start
 
 PAGES = os.path.join(SITE_DIR, "integration")
 PROBE_TAG = '<script src="probe.js"></script>'
@@ -33,15 +34,14 @@ def serve_pages(site):
 
 
 def start_at(launch, site, path):
-    """Starts the program with `path` of the fixture pages as its home page."""
+    """Starts the program with `path` of the fixture pages as its first
+    document: the integration script arrives at its commit."""
     serve_pages(site)
-    site.route("/", "", headers={"Location": "/integration/" + path}, status=302)
-    app = launch()
-    app.wait_window()
-    return app
+    return start(launch, site, "/integration/" + path, how="redirect")
 
 
-def report_of(site, event, timeout=20.0):
+def probe_event(site, event, timeout=20.0):
+    """Waits for what probe.js reports of an event in the page."""
     return site.wait_report(lambda r: r.get("event") == event, timeout=timeout, what=event)
 
 
@@ -68,7 +68,7 @@ NONE_REPLACED = dict.fromkeys(ALL_REPLACED, False)
 ])
 def test_installs_once_per_document(launch, site, case, installs, styles, replaced):
     start_at(launch, site, "install.html?case=" + case)
-    seen = report_of(site, "install")
+    seen = probe_event(site, "install")
     assert seen["reads"] >= 4, seen
     assert seen["installs"] == installs, seen
     assert seen["activations"] == installs
@@ -115,7 +115,7 @@ FALSE = {"type": "boolean", "text": "false", "isNull": False}
 ])
 def test_dialog_calls_return_at_once(launch, site, call, result, message, log):
     start_at(launch, site, "dialogs.html?call=" + quote(call))
-    seen = report_of(site, "dialogs")
+    seen = probe_event(site, "dialogs")
     # The call returned before anyone answered, with its dialog already on
     # the page (shown only on a later frame).
     assert seen["result"] == result
@@ -153,7 +153,7 @@ LOOK = {
 
 def test_dialog_structure_and_look(launch, site):
     start_at(launch, site, "dialogs.html?call=" + quote("confirm('look')"))
-    (dialog,) = report_of(site, "dialogs")["dialogs"]
+    (dialog,) = probe_event(site, "dialogs")["dialogs"]
     assert dialog["overlay"] == "DIV.__tm_overlay __tm_show"
     assert dialog["atEndOfBody"]
     assert dialog["box"] == "DIV.__tm_box/2"
@@ -176,7 +176,7 @@ def test_dialog_structure_and_look(launch, site):
 def test_answering_removes_only_its_own_dialog(launch, site, call, answer, which, remaining):
     query = "call=%s&answer=%s&which=%d" % (quote(call), answer, which)
     start_at(launch, site, "dialogs.html?" + query)
-    seen = report_of(site, "dialogs")
+    seen = probe_event(site, "dialogs")
     messages = [d["message"] for d in seen["dialogs"]]
     # Stacked in the order of the calls, the latest on top.
     assert messages == [m for m in ("one", "two", "three", "sure?", "a", "b") if m in messages]
@@ -202,7 +202,7 @@ ENDPOINT = "/vip/a/logout?callback=_logout"
 def test_logout_asks_first(launch, site, click, answer):
     site.route("/vip/a/logout", "probe.beacon({event: 'endpoint-ran'});", "text/javascript")
     start_at(launch, site, "logout.html?click=%s&answer=%s" % (click, answer))
-    seen = report_of(site, "logout")
+    seen = probe_event(site, "logout")
     # The click stops at document: the site's handlers (and the link's
     # navigation) never see it, whether it is answered or not.
     assert seen["defaultPrevented"]
@@ -216,7 +216,7 @@ def test_logout_asks_first(launch, site, click, answer):
         assert seen["scripts"] == [{"src": site.base + ENDPOINT, "inBody": True}]
         assert seen["cookieWrites"] == [LOGOUT_COOKIE]
         assert site.wait_request("/vip/a/logout")["path"] == ENDPOINT
-        report_of(site, "endpoint-ran")
+        probe_event(site, "endpoint-ran")
     else:
         assert seen["scripts"] == [] and seen["cookieWrites"] == []
         assert not any(r["path"].startswith("/vip/") for r in site.requests)
@@ -225,7 +225,7 @@ def test_logout_asks_first(launch, site, click, answer):
 
 def test_logout_without_vip_url_leaves_the_cookie(launch, site):
     start_at(launch, site, "logout.html?click=logoutChild&answer=ok&vip=none")
-    seen = report_of(site, "logout")
+    seen = probe_event(site, "logout")
     # The dialog started closing before the missing global stopped the rest.
     assert seen["closing"] and seen["removed"]
     assert seen["scripts"] == [] and seen["cookieWrites"] == []
@@ -282,7 +282,7 @@ LEFT_ALONE = [
 @pytest.mark.parametrize("markup", [row[1] for row in LEFT_ALONE], ids=[row[0] for row in LEFT_ALONE])
 def test_other_links_are_left_alone(launch, site, markup):
     start_at(launch, site, "links.html?how=script&markup=" + quote(markup))
-    seen = report_of(site, "links")
+    seen = probe_event(site, "links")
     # The click went on to the site, not cancelled by the script.
     assert seen["siteSaw"] == [{"defaultPrevented": False}]
     assert not any(r["path"].startswith("/integration/landing.html") for r in site.requests)
@@ -293,11 +293,11 @@ def test_user_click_on_new_window_link(launch, site):
     cover = 'style="position:fixed;inset:0;display:block" target="_blank" ' \
             'href="landing.html?from=user"'
     app = start_at(launch, site, "links.html?how=user&markup=" + quote(link(cover)))
-    report_of(site, "links-ready")
+    probe_event(site, "links-ready")
     width, height = app.geometry()
     app.move_to(width // 2, height // 2)
     app.click()
-    arrived = report_of(site, "arrived")
+    arrived = probe_event(site, "arrived")
     assert (arrived["page"], arrived["query"]) == ("/integration/landing.html", "?from=user")
 
 
@@ -342,7 +342,7 @@ POPUPS = [
                          ids=[row[0] for row in POPUPS])
 def test_window_open(launch, site, call, extra, result, calls, goes_to):
     start_at(launch, site, "popups.html?call=" + quote(call) + extra)
-    seen = report_of(site, "popups")
+    seen = probe_event(site, "popups")
     assert "threw" not in seen
     if result == "sentinel":
         assert seen["isSentinel"]
@@ -360,7 +360,7 @@ def test_window_open(launch, site, call, extra, result, calls, goes_to):
         assert stayed["openCalls"] == calls
         assert not any(r["path"].startswith("/integration/landing.html") for r in site.requests)
     else:
-        arrived = report_of(site, "arrived")
+        arrived = probe_event(site, "arrived")
         assert (arrived["page"], arrived["query"]) == ("/integration/landing.html", goes_to)
 
 
@@ -386,7 +386,7 @@ FORMS = [
 def test_form_submit(launch, site, how, target, after, navigates):
     query = "how=" + how + ("" if target is None else "&target=" + quote(target))
     start_at(launch, site, "forms.html?" + query)
-    seen = report_of(site, "forms")
+    seen = probe_event(site, "forms")
     assert seen["overrideFound"]
     assert seen["targetAfter"] == after
     # Only a script call of submit goes through the override (and from it to
@@ -396,7 +396,7 @@ def test_form_submit(launch, site, how, target, after, navigates):
         assert seen["returned"] == UNDEFINED
     assert seen["errors"] == []
     if navigates:
-        arrived = report_of(site, "arrived")
+        arrived = probe_event(site, "arrived")
         assert (arrived["page"], arrived["query"]) == ("/integration/landing.html", "?from=form")
     else:
         site.wait_report(lambda r: r.get("event") == "forms" and r["stayed"],
@@ -408,10 +408,10 @@ def test_form_submit(launch, site, how, target, after, navigates):
 
 def test_first_installation_waits_a_second_then_one_pass_a_second(launch, site):
     serve_pages(site)
-    site.route("/", "", headers={"Location": "/integration/install.html?case=fresh"}, status=302)
+    home_goes_to(site, "/integration/install.html?case=fresh", "redirect")
     launched = time.time()
-    launch().wait_window()
-    seen = report_of(site, "install")
+    start(launch, site)
+    seen = probe_event(site, "install")
     assert seen["installs"] == 1
     # The loop sleeps a second before each pass, the first included, so the
     # k-th evaluation cannot come sooner than k seconds after the launch
@@ -424,7 +424,7 @@ def test_first_installation_waits_a_second_then_one_pass_a_second(launch, site):
 @pytest.mark.parametrize("how", ["link", "blank", "assign", "form", "popup", "reload"])
 def test_each_new_document_gets_the_script_within_a_pass(launch, site, how):
     start_at(launch, site, "nav.html?how=" + how)
-    report_of(site, "nav-installed")
+    probe_event(site, "nav-installed")
     expected = 2 if how == "reload" else 1
     landed = site.wait_reports(expected, lambda r: r.get("event") == "landed-installed")
     assert [r["reloaded"] for r in landed] == [False, True][:expected]
@@ -451,7 +451,7 @@ def test_passes_before_the_first_commit_are_held_not_lost(launch, site):
     site.route("/", held_response(threading.Event(), 3.5),
                headers={"Location": "/integration/install.html?case=fresh"}, status=302)
     launch().wait_window()
-    seen = report_of(site, "install")
+    seen = probe_event(site, "install")
     reads = seen["readTimes"]
     # The passes held while the first page loaded are one evaluation (an
     # identical script is held once), run as the page commits: before the
@@ -474,14 +474,12 @@ def test_closing_the_window_ends_the_process_at_once(launch, site, moment):
     if moment == "first page still loading":
         site.route("/", held_response(release, 30))
     else:
-        site.route("/", "", headers={"Location": "/integration/install.html?case=fresh"},
-                   status=302)
-    app = launch()
-    app.wait_window()
+        home_goes_to(site, "/integration/install.html?case=fresh", "redirect")
+    app = start(launch, site)
     if moment == "first page still loading":
         site.wait_request("/")
     else:
-        report_of(site, "install")
+        probe_event(site, "install")
     app.close()
     try:
         assert app.wait_exit(timeout=5) == 0

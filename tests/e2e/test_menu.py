@@ -4,28 +4,22 @@ import subprocess
 
 import pytest
 
-from a11y import Accessibility, display_of_its_own, subtree  # noqa: F401 (fixture)
+from a11y import subtree
 from harness import WindowManagerStandIn, wait_until
+from pages import report_of, start
 
 SCREEN = (1920, 1080)  # the screen fixture's
 WINDOW = (1280, 800)
 
-
-@pytest.fixture
-def a11y(bus):
-    return Accessibility(bus.address)
+READY = "<script>fetch('/__report', {method: 'POST', body: '{\"kind\": \"ready\"}'})</script>"
 
 
-READY = "<script>fetch('/__report', {method: 'POST', body: '{\"ready\": 1}'})</script>"
-
-
-def start(launch, site, body="<!doctype html><p>menu test</p>"):
+def start_on(launch, site, body="<!doctype html><p>menu test</p>"):
     """Starts the program on `body` and waits until the page's script runs:
     keys sent before that could land before the page can take them."""
     site.route("/", body + READY)
-    app = launch()
-    app.wait_window()
-    site.wait_report(lambda r: r.get("ready") == 1, what="the page to be ready")
+    app = start(launch, site)
+    report_of(site, "ready")
     return app
 
 
@@ -90,7 +84,7 @@ def shown_items(nodes):
 
 
 def test_bar_shows_menus_items_and_shortcuts(launch, site, a11y):
-    app = start(launch, site)
+    app = start_on(launch, site)
     a11y.wait_node(app.pid, "menu item", "Help", window="Quillonnet")
     nodes = a11y.nodes(app.pid)
     bar = next(n for n in nodes if n.role == "menu bar" and n.window == "Quillonnet")
@@ -111,7 +105,7 @@ def test_bar_shows_menus_items_and_shortcuts(launch, site, a11y):
     ("menu", "Window", "l"),
 ], ids=lambda how: " ".join(how[1:]))
 def test_quit_and_close_end_with_status_zero(launch, site, a11y, how):
-    app = start(launch, site)
+    app = start_on(launch, site)
     if how[0] == "key":
         app.key(how[1])
     else:
@@ -132,7 +126,7 @@ document.addEventListener('selectionchange', () => report({selected: String(getS
 
 @pytest.mark.parametrize("by", ["keys", "menu"])
 def test_select_all_and_copy_put_the_page_text_on_the_clipboard(launch, site, a11y, by):
-    app = start(launch, site, SELECTION)
+    app = start_on(launch, site, SELECTION)
     app.move_to(400, 300)
     app.click()
     # The click's release, which places the caret, must not overtake the
@@ -161,7 +155,7 @@ t.addEventListener('focus', () => report({focused: true}));
 
 
 def test_typing_cut_paste_undo_redo_in_a_text_field(launch, site):
-    app = start(launch, site, TEXTAREA)
+    app = start_on(launch, site, TEXTAREA)
     app.move_to(400, 300)
     app.click()
     site.wait_report(lambda r: r.get("focused"), what="the field to take the focus")
@@ -226,7 +220,7 @@ ICONIC = "change-state iconic"
 ], ids=["F11", "View menu", "Zoom", "ctrl+m", "Minimize", "ctrl+h"])
 @pytest.mark.x11_only(WindowManagerStandIn.X11_ONLY)
 def test_window_state_commands(launch, site, a11y, window_manager, trigger, requests):
-    app = start(launch, site, WIDTH_REPORTS)
+    app = start_on(launch, site, WIDTH_REPORTS)
     seen = len(window_manager.lines)
     for request in requests:
         reported = len(site.reports)
@@ -248,7 +242,7 @@ def test_window_state_commands(launch, site, a11y, window_manager, trigger, requ
 @pytest.mark.parametrize("trigger", [("key", "F11"), ("menu", "View", "Return")],
                          ids=["F11", "View menu"])
 def test_full_screen_toggles_under_the_compositor(launch, site, a11y, trigger):
-    app = start(launch, site, WIDTH_REPORTS)
+    app = start_on(launch, site, WIDTH_REPORTS)
     for full, size in ((True, SCREEN), (False, WINDOW)):
         reported = len(site.reports)
         if trigger[0] == "key":
@@ -270,7 +264,7 @@ def about_dialog(app):
 @pytest.mark.x11_only("reads WM_TRANSIENT_FOR and places windows by hand, as no X window "
                       "manager does here")
 def test_about_dialog_from_the_menu(launch, site, a11y):
-    app = start(launch, site)
+    app = start_on(launch, site)
     choose(app, a11y, "Quillon", "Return")
     dialog = wait_until(lambda: about_dialog(app), 10, 0.1, "the About dialog")[0]
     labels = [n.name for n in a11y.nodes(app.pid) if n.window == "About Quillon" and n.role == "label"]
@@ -297,7 +291,7 @@ def test_about_dialog_from_the_menu(launch, site, a11y):
 
 @pytest.mark.parametrize("end", ["ctrl+q in the dialog", "main window closed"])
 def test_about_dialog_does_not_keep_the_process_alive(launch, site, a11y, end):
-    app = start(launch, site)
+    app = start_on(launch, site)
     choose(app, a11y, "Quillon", "Return")
     wait_until(lambda: about_dialog(app), 10, 0.1, "the About dialog")
     if end == "ctrl+q in the dialog":

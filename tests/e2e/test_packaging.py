@@ -12,7 +12,8 @@ from types import SimpleNamespace
 import pytest
 
 from harness import CONFIG, SessionBus, wait_until
-from test_fonts import shell_texts
+from pages import start
+from shell_texts import shell_texts
 
 APP_ID = "com.zelt.desktop"
 DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
@@ -245,21 +246,23 @@ def no_session_bus(base_env, tmp_path):
     return env
 
 
-def start(launch, site, env=None, ready=1):
-    app = launch(env=env)
-    app.wait_window()
-    site.wait_reports(ready, lambda r: r.get("ready"))
-    return app
+def wait_ready(site, count):
+    """Waits until the page has said it is ready `count` times, once for each
+    program started."""
+    site.wait_reports(count, lambda r: r.get("kind") == "ready")
 
 
-READY_PAGE = "<!doctype html><p>one</p><script>fetch('/__report', {method: 'POST', body: '{\"ready\": 1}'})</script>"
+READY_PAGE = ("<!doctype html><p>one</p><script>"
+              "fetch('/__report', {method: 'POST', body: '{\"kind\": \"ready\"}'})</script>")
 
 
 def test_second_start_raises_the_running_window_and_exits_zero(launch, site, base_env, tmp_path):
     site.route("/", READY_PAGE)
     first = start(launch, site)
+    wait_ready(site, 1)
     # A program on its own (no bus) covers the first window and takes the focus.
-    other = start(launch, site, no_session_bus(base_env, tmp_path), ready=2)
+    other = start(launch, site, env=no_session_bus(base_env, tmp_path))
+    wait_ready(site, 2)
     screen = first.screen
     screen.focus(other.window)
     order = screen.stacking()
@@ -306,8 +309,10 @@ def test_where_the_name_cannot_be_owned_each_start_runs_alone(launch, site, base
     env = (no_session_bus(base_env, tmp_path) if session == "no session bus"
            else request.getfixturevalue("refusing_bus"))
     site.route("/", READY_PAGE)
-    one = start(launch, site, env)
-    two = start(launch, site, env, ready=2)
+    one = start(launch, site, env=env)
+    wait_ready(site, 1)
+    two = start(launch, site, env=env)
+    wait_ready(site, 2)
     assert one.window != two.window
     assert "register" not in one.stderr() + two.stderr()
     # Each ends on its own: closing one leaves the other running.

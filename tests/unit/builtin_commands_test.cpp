@@ -2,44 +2,46 @@
 // commands that answer from the manifest alone (no window needed).
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "husk/core/gate.hpp"
 #include "husk/gtk/app_host.hpp"
-#include "husk/gtk/builtin_commands.hpp"
 
 namespace {
 
 struct Answered {
   bool claimed = false;
-  std::optional<husk::Answer> answer;
+  fixtures::Answers answers;
 };
 
-Answered call(husk::AppHost& app, const std::string& plugin, const std::string& command,
+Answered call(const husk::AppHost& app, const std::string& plugin, const std::string& command,
               nlohmann::json args = nlohmann::json::object()) {
   Answered out;
-  husk::Invoke invoke;
-  invoke.request = {"plugin:" + plugin + "|" + command, std::move(args), "main", "main",
-                    "husk://localhost/"};
-  invoke.respond = [&out](husk::Answer answer) { out.answer = std::move(answer); };
-  for (auto& p : app.plugins)
+  husk::Invoke invoke =
+      fixtures::recorded(fixtures::main_window_request("plugin:" + plugin + "|" + command,
+                                                       std::move(args), "husk://localhost/"),
+                         out.answers);
+  for (const auto& p : app.plugins())
     if (p.name == plugin) out.claimed = p.handle(invoke, command);
   return out;
 }
 
-TEST(BuiltinCommands, GroupsAreRegisteredInOrderWithTheChannelLast) {
-  husk::AppHost app;
-  husk::gtk::register_builtin_groups(app);
+TEST(BuiltinCommands, GroupsComeInOrderWithTheChannelLastThenTheProgramsPlugins) {
+  husk::AppHost::Config config;
+  config.plugins.push_back({"opener", "", nullptr, nullptr});
+  const husk::AppHost app(std::move(config));
   std::vector<std::string> names;
-  for (const auto& plugin : app.plugins) names.push_back(plugin.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app",
-                                             "resources", "image", "menu", "__HUSK_CHANNEL__"}));
+  for (const auto& plugin : app.plugins()) names.push_back(plugin.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
+                                      "image", "menu", "__HUSK_CHANNEL__", "opener"}));
 }
 
 TEST(BuiltinCommands, AnswersFromTheManifestAndUnknownCommandsAreNotClaimed) {
-  husk::AppHost app;
-  app.manifest.package.name = "Quillon";
-  app.manifest.package.version = *husk::parse_version("0.1.0");
-  app.manifest.config.identity.identifier = "com.zelt.desktop";
-  husk::gtk::register_builtin_groups(app);
+  husk::AppHost::Config config;
+  config.manifest.package.name = "Quillon";
+  config.manifest.package.version = *husk::parse_version("0.1.0");
+  config.manifest.config.identity.identifier = "com.zelt.desktop";
+  const husk::AppHost app(std::move(config));
   struct Case {
     const char* plugin;
     const char* command;
@@ -66,10 +68,10 @@ TEST(BuiltinCommands, AnswersFromTheManifestAndUnknownCommandsAreNotClaimed) {
         call(app, c.plugin, c.command, c.args.is_null() ? nlohmann::json::object() : c.args);
     const std::string what = std::string(c.plugin) + "|" + c.command;
     EXPECT_EQ(out.claimed, c.claimed) << what;
-    EXPECT_EQ(out.answer.has_value(), c.claimed) << what;
-    if (!out.answer) continue;
-    EXPECT_EQ(out.answer->ok, c.ok) << what;
-    EXPECT_EQ(out.answer->value, c.value) << what;
+    EXPECT_EQ(out.answers.count, c.claimed ? 1 : 0) << what;
+    if (!out.answers.last) continue;
+    EXPECT_EQ(out.answers.last->ok, c.ok) << what;
+    EXPECT_EQ(out.answers.last->value, c.value) << what;
   }
 }
 

@@ -2,6 +2,7 @@
 // the ones it passes go. Run against the program's own access list.
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "husk/core/gate.hpp"
 #include "husk/core/origin.hpp"
 #include "lib/access.hpp"
@@ -13,8 +14,7 @@ std::shared_ptr<const husk::Authority> program_authority() { return *zelt::acces
 // Where a passed request ended up.
 struct Trace {
   std::string target;  // "plugin <name> <command>", "handler", or empty
-  std::optional<husk::Answer> answer;
-  int answers = 0;
+  fixtures::Answers answers;
   std::vector<husk::ResolvedEntry> entries;
 };
 
@@ -57,12 +57,8 @@ Trace route(const husk::Authority* authority, const std::string& cmd, const husk
   Trace trace;
   auto plugins = recording_plugins(trace);
   auto handler = recording_handler(trace);
-  husk::Invoke invoke;
-  invoke.request = {cmd, nlohmann::json::object(), window, webview, origin.url};
-  invoke.respond = [&trace](husk::Answer answer) {
-    trace.answer = std::move(answer);
-    ++trace.answers;
-  };
+  husk::Invoke invoke = fixtures::recorded(
+      {cmd, nlohmann::json::object(), window, webview, origin.url}, trace.answers);
   husk::route_command(std::move(invoke), origin, {authority, &plugins, &handler});
   return trace;
 }
@@ -131,16 +127,16 @@ TEST(Gate, DecidesEachRequestOfTheAccessList) {
     Trace trace = route(authority.get(), c.cmd, c.origin, c.window);
     const std::string what = std::string(c.cmd) + " from " +
                              (c.origin.is_local() ? "local" : "remote") + " in " + c.window;
-    ASSERT_EQ(trace.answers, 1) << what;
+    ASSERT_EQ(trace.answers.count, 1) << what;
     EXPECT_EQ(trace.target, c.refusal ? "" : c.target) << what;
     if (c.refusal) {
-      EXPECT_FALSE(trace.answer->ok) << what;
-      EXPECT_EQ(trace.answer->value, c.refusal) << what;
+      EXPECT_FALSE(trace.answers.last->ok) << what;
+      EXPECT_EQ(trace.answers.last->value, c.refusal) << what;
     } else if (c.error) {
-      EXPECT_FALSE(trace.answer->ok) << what;
-      EXPECT_EQ(trace.answer->value, c.error) << what;
+      EXPECT_FALSE(trace.answers.last->ok) << what;
+      EXPECT_EQ(trace.answers.last->value, c.error) << what;
     } else {
-      EXPECT_TRUE(trace.answer->ok) << what;
+      EXPECT_TRUE(trace.answers.last->ok) << what;
     }
   }
 }
@@ -161,14 +157,14 @@ TEST(Gate, AnApplicationAccessListGatesApplicationCommandsToo) {
   resolved.allowed["open_in_browser"] = {
       {std::nullopt, {"main"}, {}, husk::ExecutionContext::local()}};
   const husk::Authority authority({}, resolved);
-  EXPECT_EQ(route(&authority, "open_in_browser", kSite).answer->value,
+  EXPECT_EQ(route(&authority, "open_in_browser", kSite).answers.last->value,
             "Command open_in_browser not allowed by ACL");
   EXPECT_EQ(route(&authority, "open_in_browser", kLocal).target, "handler");
   EXPECT_EQ(route(&authority, husk::kChannelFetch, kSite).target, "plugin __HUSK_CHANNEL__ fetch");
 }
 
 TEST(Gate, WithoutAnAuthorityPluginCommandsAreRefused) {
-  EXPECT_EQ(route(nullptr, "plugin:window|title", kLocal).answer->value,
+  EXPECT_EQ(route(nullptr, "plugin:window|title", kLocal).answers.last->value,
             "Command plugin:window|title not allowed by ACL");
   EXPECT_EQ(route(nullptr, "open_in_browser", kSite).target, "handler");
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "lib/context.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -17,9 +17,8 @@ struct Pixel {
 class WindowIcon : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto result = zelt::generate_context();
-    ASSERT_TRUE(result) << result.error();
-    icon_ = result->default_window_icon;
+    icon_ = fixtures::program_manifest().default_window_icon;
+    ASSERT_FALSE(HasFailure());
   }
 
   Pixel at(int x, int y) const {

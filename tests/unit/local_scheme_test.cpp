@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "husk/core/assets.hpp"
-#include "lib/access.hpp"
+#include "lib/bundle.hpp"
 
 namespace {
 

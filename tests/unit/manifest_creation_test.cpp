@@ -9,12 +9,12 @@
 
 namespace {
 
-using zelt::ContextGenerator;
+using zelt::ManifestGenerator;
 
 TEST(ManifestCreation, EveryFailureStopsWithTheStopTextAndStatus101) {
   struct Case {
     const char* what;
-    ContextGenerator generate;
+    ManifestGenerator generate;
     const char* reason;
   };
   const Case cases[] = {

@@ -1,20 +1,17 @@
 // The program's manifest as built at start-up, and the window record's defaults.
 #include <gtest/gtest.h>
 
-#include "lib/context.hpp"
+#include "fixtures.hpp"
+#include "lib/build_config.hpp"
 
 namespace {
 
-husk::Manifest built() {
-  auto result = zelt::generate_context();
-  EXPECT_TRUE(result) << result.error();
-  return *std::move(result);
-}
+using fixtures::program_manifest;
 
 // One row per window-record field that differs between the program's window
 // and a record built only from defaults, plus the fields that must not differ.
 TEST(Manifest, MainWindowAgainstDefaults) {
-  const husk::Manifest m = built();
+  const husk::Manifest m = program_manifest();
   ASSERT_EQ(m.config.app.windows.size(), 1u);
   const husk::WindowConfig& w = m.config.app.windows[0];
   const husk::WindowConfig d;
@@ -63,13 +60,13 @@ TEST(Manifest, MainWindowAgainstDefaults) {
 }
 
 TEST(Manifest, IdentityPackageAndSettings) {
-  const husk::Manifest m = built();
+  const husk::Manifest m = program_manifest();
   EXPECT_EQ(m.config.identity.product_name, "Quillon");
-  EXPECT_EQ(m.config.identity.version, "0.1.0");
+  // The build's project version, the one the package carries too.
+  EXPECT_EQ(m.config.identity.version, std::string(zelt::build::version));
   EXPECT_EQ(m.config.identity.identifier, "com.zelt.desktop");
   EXPECT_EQ(m.package.name, "Quillon");
-  EXPECT_EQ(m.package.version, (husk::Version{0, 1, 0, {}, {}}));
-  EXPECT_EQ(m.package.version.to_string(), "0.1.0");
+  EXPECT_EQ(m.package.version.to_string(), zelt::build::version);
   EXPECT_EQ(m.package.authors, "you");
   EXPECT_EQ(m.package.description, "A Husk App");
   EXPECT_EQ(m.package.crate_name, "zelt");

@@ -1,31 +1,25 @@
-// The default menu bar: its contents, its label rules and its Linux rendering
-// (the GTK backend's pure half: actions, accelerators, mnemonic labels).
+// The default menu bar: its contents, its label rules and its layout in GTK's
+// terms (the GTK backend's pure half: actions, accelerators, mnemonic labels).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <set>
 
+#include "fixtures.hpp"
 #include "husk/core/menu.hpp"
-#include "husk/gtk/menu_linux.hpp"
-#include "lib/context.hpp"
+#include "husk/gtk/menu_layout.hpp"
 
 namespace {
 
+using fixtures::program_manifest;
 using husk::KeyEquivalent;
 using husk::MenuItem;
 using husk::Modifier;
+using husk::gtk::gtk_accelerator;
 using husk::gtk::gtk_mnemonic_label;
-using husk::gtk::linux_accelerator;
-using husk::gtk::linux_menu_bar;
-using husk::gtk::LinuxMenuBar;
-using husk::gtk::LinuxMenuItem;
+using husk::gtk::lay_out_menu_bar;
+using husk::gtk::MenuLayout;
 using Kind = husk::MenuItem::Kind;
-
-husk::Manifest program_manifest() {
-  auto result = zelt::generate_context();
-  EXPECT_TRUE(result) << result.error();
-  return *std::move(result);
-}
 
 std::uint8_t bits(std::initializer_list<Modifier> list) {
   std::uint8_t b = 0;
@@ -241,7 +235,7 @@ TEST(MenuLabels, NamedLabelTrimsBothEnds) {
     EXPECT_EQ(husk::named_label(c.prefix, c.name), c.label) << c.prefix << "|" << c.name;
 }
 
-TEST(LinuxKeys, ModifiersMapOntoGtkAccelerators) {
+TEST(MenuLayoutKeys, ModifiersMapOntoGtkAccelerators) {
   struct Case {
     KeyEquivalent key;
     const char* accel;
@@ -258,19 +252,19 @@ TEST(LinuxKeys, ModifiersMapOntoGtkAccelerators) {
       // Command and Control both land on Ctrl: the pair collapses.
       {{bits({Modifier::Control, Modifier::Command}), "f"}, "<Control>f"},
   };
-  for (const auto& c : cases) EXPECT_EQ(linux_accelerator(c.key), c.accel) << describe(c.key);
+  for (const auto& c : cases) EXPECT_EQ(gtk_accelerator(c.key), c.accel) << describe(c.key);
 
-  // Which is why full screen does not use its key equivalent on Linux.
+  // Which is why full screen does not use its key equivalent here.
   const husk::MenuBar bar = husk::default_menu_bar(program_manifest(), "Quillon");
   const MenuItem& full_screen = bar.menus.at(3).items.at(0);
-  EXPECT_EQ(linux_accelerator(full_screen), "F11");
-  EXPECT_EQ(linux_accelerator(bar.menus.at(4).items.at(1)), std::nullopt);  // Zoom
+  EXPECT_EQ(gtk_accelerator(full_screen), "F11");
+  EXPECT_EQ(gtk_accelerator(bar.menus.at(4).items.at(1)), std::nullopt);  // Zoom
 }
 
-TEST(LinuxMenu, RenderedBarActionsAndAccelerators) {
-  using Items = std::vector<LinuxMenuItem>;
+TEST(MenuLayout, RenderedBarActionsAndAccelerators) {
+  using Items = std::vector<MenuLayout::Item>;
   using Sections = std::vector<Items>;
-  const LinuxMenuBar bar = linux_menu_bar(husk::default_menu_bar(program_manifest(), "Quillon"));
+  const MenuLayout bar = lay_out_menu_bar(husk::default_menu_bar(program_manifest(), "Quillon"));
 
   const std::pair<const char*, Sections> expected[] = {
       {"Quillon",
@@ -307,10 +301,10 @@ TEST(LinuxMenu, RenderedBarActionsAndAccelerators) {
   EXPECT_EQ(bar.accels, accels);
 }
 
-TEST(LinuxMenu, UnderscoresInTheProductNameAreNotMnemonics) {
+TEST(MenuLayout, UnderscoresInTheProductNameAreNotMnemonics) {
   husk::Manifest manifest = program_manifest();
   manifest.config.identity.product_name = "My_App";
-  const LinuxMenuBar bar = linux_menu_bar(husk::default_menu_bar(manifest, "My_App"));
+  const MenuLayout bar = lay_out_menu_bar(husk::default_menu_bar(manifest, "My_App"));
   EXPECT_EQ(bar.menus.at(0).title, "My__App");
   EXPECT_EQ(bar.menus.at(0).sections.at(2).at(0).label, "Quit My__App");
 }

@@ -2,7 +2,9 @@
 // with an opener that records what it was asked to open.
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "husk/core/opener_commands.hpp"
+#include "husk/gtk/app_host.hpp"
 #include "lib/access.hpp"
 #include "lib/open_in_browser.hpp"
 
@@ -26,19 +28,12 @@ struct RecordingOpener : husk::Opener {
 
 struct Outcome {
   bool claimed = false;
-  int answers = 0;
-  husk::Answer answer;
+  fixtures::Answers answers;
 };
 
 husk::Invoke invoke_of(const std::string& cmd,
                        std::variant<nlohmann::json, husk::BytesPayload> body, Outcome& outcome) {
-  husk::Invoke invoke;
-  invoke.request = {cmd, std::move(body), "main", "main", "https://www.quillon.net/"};
-  invoke.respond = [&outcome](husk::Answer answer) {
-    outcome.answer = std::move(answer);
-    ++outcome.answers;
-  };
-  return invoke;
+  return fixtures::recorded(fixtures::main_window_request(cmd, std::move(body)), outcome.answers);
 }
 
 // The opener's scope as the program's access list resolves it.
@@ -80,9 +75,9 @@ TEST(OpenInBrowser, ArgumentsThatCannotBeReadGiveTheExactTexts) {
     RecordingOpener opener;
     Outcome outcome = open_in_browser("open_in_browser", body, opener);
     EXPECT_TRUE(outcome.claimed) << reason;
-    ASSERT_EQ(outcome.answers, 1) << reason;
-    EXPECT_FALSE(outcome.answer.ok) << reason;
-    EXPECT_EQ(outcome.answer.value, kPrefix + reason);
+    ASSERT_EQ(outcome.answers.count, 1) << reason;
+    EXPECT_FALSE(outcome.answers.last->ok) << reason;
+    EXPECT_EQ(outcome.answers.last->value, kPrefix + reason);
     EXPECT_TRUE(opener.opened.empty()) << reason;
   }
 }
@@ -110,9 +105,9 @@ TEST(OpenInBrowser, OpensOnlyMailTelephoneAndWebAddressesUnchanged) {
     RecordingOpener opener;
     Outcome outcome = open_in_browser("open_in_browser", nlohmann::json{{"url", url}}, opener);
     EXPECT_TRUE(outcome.claimed) << url;
-    ASSERT_EQ(outcome.answers, 1) << url;
-    EXPECT_TRUE(outcome.answer.ok) << url;
-    EXPECT_EQ(outcome.answer.value, nullptr) << url;
+    ASSERT_EQ(outcome.answers.count, 1) << url;
+    EXPECT_TRUE(outcome.answers.last->ok) << url;
+    EXPECT_EQ(outcome.answers.last->value, nullptr) << url;
     if (opens) {
       ASSERT_EQ(opener.opened.size(), 1u) << url;
       EXPECT_EQ(opener.opened[0].first, url);
@@ -128,15 +123,17 @@ TEST(OpenInBrowser, OpenerFailureStillAnswersNullAndExtraKeysChangeNothing) {
   failing.failure = husk::Failure{"no application is registered"};
   Outcome failed =
       open_in_browser("open_in_browser", nlohmann::json{{"url", "https://x/"}}, failing);
-  EXPECT_TRUE(failed.answer.ok);
-  EXPECT_EQ(failed.answer.value, nullptr);
+  ASSERT_EQ(failed.answers.count, 1);
+  EXPECT_TRUE(failed.answers.last->ok);
+  EXPECT_EQ(failed.answers.last->value, nullptr);
   EXPECT_EQ(failing.opened.size(), 1u);
 
   RecordingOpener opener;
   nlohmann::json args = {
       {"url", "tel:123"}, {"handle", 99}, {"with", "firefox"}, {"extra", {1, 2}}};
   Outcome extra = open_in_browser("open_in_browser", args, opener);
-  EXPECT_TRUE(extra.answer.ok);
+  ASSERT_EQ(extra.answers.count, 1);
+  EXPECT_TRUE(extra.answers.last->ok);
   ASSERT_EQ(opener.opened.size(), 1u);
   EXPECT_EQ(opener.opened[0],
             (std::pair<std::string, std::optional<std::string>>{"tel:123", std::nullopt}));
@@ -148,8 +145,80 @@ TEST(OpenInBrowser, ClaimsOnlyTheExactName) {
     RecordingOpener opener;
     Outcome outcome = open_in_browser(name, nlohmann::json{{"url", "https://x/"}}, opener);
     EXPECT_FALSE(outcome.claimed) << name;
-    EXPECT_EQ(outcome.answers, 0) << name;
+    EXPECT_EQ(outcome.answers.count, 0) << name;
     EXPECT_TRUE(opener.opened.empty()) << name;
+  }
+}
+
+// An access list whose opener scope admits web addresses, and whose one
+// command grant (scope 7) adds mail addresses and keeps one site out.
+std::shared_ptr<const husk::Authority> scoped_authority() {
+  husk::ResolvedAccess resolved;
+  resolved.global_scopes["opener"] = {{husk::ScopeValue::object({{"url", "https://*"}})}, {}};
+  resolved.command_scopes[7] = {{husk::ScopeValue::object({{"url", "mailto:*"}})},
+                                {husk::ScopeValue::object({{"url", "https://blocked.example/*"}})}};
+  return std::make_shared<const husk::Authority>(husk::PermissionManifests{}, resolved);
+}
+
+const std::vector<husk::ResolvedEntry> kScopedGrant = {
+    {7, {"main"}, {}, husk::ExecutionContext::local()}};
+
+TEST(OpenerScope, IsTheGlobalScopeThenTheScopesOfTheGrantingEntries) {
+  const auto authority = scoped_authority();
+  const std::vector<husk::ResolvedEntry> unscoped = {
+      {std::nullopt, {"main"}, {}, husk::ExecutionContext::local()}};
+  struct Case {
+    const char* what;
+    const husk::Authority* authority;
+    const std::vector<husk::ResolvedEntry>* granted;
+    std::vector<const char*> allow, deny;
+  };
+  const Case cases[] = {
+      {"no access list", nullptr, &kScopedGrant, {}, {}},
+      {"no granting entries", authority.get(), nullptr, {"https://*"}, {}},
+      {"entries without a scope", authority.get(), &unscoped, {"https://*"}, {}},
+      {"a scoped grant",
+       authority.get(),
+       &kScopedGrant,
+       {"https://*", "mailto:*"},
+       {"https://blocked.example/*"}},
+  };
+  for (const auto& c : cases) {
+    husk::ScopeLists expected;
+    for (const char* url : c.allow)
+      expected.allow.push_back(husk::ScopeValue::object({{"url", url}}));
+    for (const char* url : c.deny)
+      expected.deny.push_back(husk::ScopeValue::object({{"url", url}}));
+    EXPECT_EQ(husk::opener_scope(c.authority, c.granted), expected) << c.what;
+  }
+}
+
+// The program's handler as the builder installs it, in an application whose
+// access list is scoped_authority(): the scope on the command's own grant
+// counts, as it does for the opener's commands.
+TEST(OpenInBrowser, TheHandlerHonoursTheScopeOfTheGrantThatLetItThrough) {
+  husk::AppHost::Config config;
+  config.manifest.authority = scoped_authority();
+  husk::App app(std::make_shared<husk::AppHost>(std::move(config)));
+  auto opener = std::make_shared<RecordingOpener>();
+  app.manage<husk::Opener>(opener);
+  const std::pair<const char*, bool> cases[] = {
+      {"https://example.com/", true},
+      {"mailto:a@b", true},
+      {"https://blocked.example/x", false},
+      {"tel:1", false},
+  };
+  for (const auto& [url, opens] : cases) {
+    opener->opened.clear();
+    Outcome outcome;
+    husk::Invoke invoke = invoke_of("open_in_browser", nlohmann::json{{"url", url}}, outcome);
+    auto granted = kScopedGrant;
+    invoke.acl = &granted;
+    invoke.app = &app;
+    EXPECT_TRUE(zelt::open_in_browser_handler(invoke)) << url;
+    ASSERT_EQ(outcome.answers.count, 1) << url;
+    EXPECT_TRUE(outcome.answers.last->ok) << url;
+    EXPECT_EQ(opener->opened.size(), opens ? 1u : 0u) << url;
   }
 }
 
@@ -191,12 +260,12 @@ TEST(OpenerPlugin, OpenUrlAppliesTheScope) {
     RecordingOpener opener;
     Outcome outcome = opener_command("open_url", c.args, opener, scope);
     EXPECT_TRUE(outcome.claimed) << c.args;
-    ASSERT_EQ(outcome.answers, 1) << c.args;
+    ASSERT_EQ(outcome.answers.count, 1) << c.args;
     if (c.error) {
-      EXPECT_EQ(outcome.answer.value, c.error) << c.args;
+      EXPECT_EQ(outcome.answers.last->value, c.error) << c.args;
       EXPECT_TRUE(opener.opened.empty()) << c.args;
     } else {
-      EXPECT_TRUE(outcome.answer.ok) << c.args;
+      EXPECT_TRUE(outcome.answers.last->ok) << c.args;
       ASSERT_EQ(opener.opened.size(), 1u) << c.args;
       EXPECT_EQ(opener.opened[0].first, c.args["url"]);
     }
@@ -207,18 +276,21 @@ TEST(OpenerPlugin, OtherCommandsAndFailures) {
   const husk::ScopeLists scope = opener_scope();
   RecordingOpener opener;
   Outcome reveal = opener_command("reveal_item_in_dir", {{"path", "/tmp/x y"}}, opener, scope);
-  EXPECT_TRUE(reveal.answer.ok);
+  ASSERT_EQ(reveal.answers.count, 1);
+  EXPECT_TRUE(reveal.answers.last->ok);
   EXPECT_EQ(opener.revealed, std::vector<std::string>{"/tmp/x y"});
   // The default scope names no paths: open_path opens nothing.
   Outcome path = opener_command("open_path", {{"path", "/etc/passwd"}}, opener, scope);
-  EXPECT_EQ(path.answer.value, "Not allowed to open path /etc/passwd");
+  ASSERT_EQ(path.answers.count, 1);
+  EXPECT_EQ(path.answers.last->value, "Not allowed to open path /etc/passwd");
   EXPECT_TRUE(opener.opened.empty());
   // A failure of the opener is this command's answer.
   RecordingOpener failing;
   failing.failure = husk::Failure{"no application is registered for https://x/"};
   Outcome failed = opener_command("open_url", {{"url", "https://x/"}}, failing, scope);
-  EXPECT_FALSE(failed.answer.ok);
-  EXPECT_EQ(failed.answer.value, "no application is registered for https://x/");
+  ASSERT_EQ(failed.answers.count, 1);
+  EXPECT_FALSE(failed.answers.last->ok);
+  EXPECT_EQ(failed.answers.last->value, "no application is registered for https://x/");
   EXPECT_FALSE(opener_command("open", {{"url", "https://x/"}}, opener, scope).claimed);
 }
 

@@ -1,7 +1,5 @@
-#include <span>
+#include "lib/bundle.hpp"
 
-#include "husk/core/assets.hpp"
-#include "lib/access.hpp"
 #include "zelt/embedded.hpp"
 
 namespace zelt {

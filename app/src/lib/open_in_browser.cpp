@@ -27,8 +27,8 @@ bool open_in_browser_handler(husk::Invoke& invoke) {
   // The opener state is installed while the application is built, before any
   // page exists; a request without it means the program was put together wrong.
   if (!opener) husk::stop_process("state() called before manage() for husk::Opener");
-  const husk::Authority* authority = invoke.app->manifest().authority.get();
-  const husk::ScopeLists scope = authority ? authority->global_scope("opener") : husk::ScopeLists{};
+  const husk::ScopeLists scope =
+      husk::opener_scope(invoke.app->manifest().authority.get(), invoke.acl);
   return handle_open_in_browser(invoke, *opener, scope);
 }
 

@@ -9,7 +9,7 @@
 #include "husk/core/app.hpp"
 #include "husk/core/opener.hpp"
 #include "husk/core/stop.hpp"
-#include "lib/context.hpp"
+#include "lib/manifest.hpp"
 #include "lib/open_in_browser.hpp"
 #include "lib/setup.hpp"
 #include "lib/shell_texts.hpp"
@@ -17,21 +17,21 @@
 namespace zelt {
 namespace {
 
-constexpr const char* kContextThreadName = "generated husk context creation";
-constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+constexpr const char* kManifestThreadName = "generated husk context creation";
+constexpr std::size_t kManifestThreadStack = 8 * 1024 * 1024;
 
-struct ContextJob {
-  const ContextGenerator* generate;
+struct ManifestJob {
+  const ManifestGenerator* generate;
   std::optional<husk::Manifest> manifest;
 };
 
 void report_thread_failure(const std::string& reason) {
-  std::cerr << "thread '" << kContextThreadName << "' failed: " << reason << std::endl;
+  std::cerr << "thread '" << kManifestThreadName << "' failed: " << reason << std::endl;
 }
 
 // An exception must not leave the thread: it would end the process with an
 // abort instead of the stop text and status 101.
-std::optional<husk::Manifest> generate_on_this_thread(const ContextGenerator& generate) {
+std::optional<husk::Manifest> generate_on_this_thread(const ManifestGenerator& generate) {
   try {
     auto result = generate();
     if (!result) {
@@ -47,23 +47,23 @@ std::optional<husk::Manifest> generate_on_this_thread(const ContextGenerator& ge
   return std::nullopt;
 }
 
-void* create_context(void* arg) {
-  auto* job = static_cast<ContextJob*>(arg);
+void* create_manifest(void* arg) {
+  auto* job = static_cast<ManifestJob*>(arg);
   // Linux keeps 15 bytes of a thread name; messages use the full one.
-  pthread_setname_np(pthread_self(), std::string(kContextThreadName).substr(0, 15).c_str());
+  pthread_setname_np(pthread_self(), std::string(kManifestThreadName).substr(0, 15).c_str());
   job->manifest = generate_on_this_thread(*job->generate);
   return job->manifest ? job : nullptr;
 }
 
 }  // namespace
 
-husk::Manifest build_manifest(const ContextGenerator& generate) {
+husk::Manifest build_manifest(const ManifestGenerator& generate) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  pthread_attr_setstacksize(&attr, kManifestThreadStack);
   pthread_t thread;
-  ContextJob job{&generate, std::nullopt};
-  int rc = pthread_create(&thread, &attr, create_context, &job);
+  ManifestJob job{&generate, std::nullopt};
+  int rc = pthread_create(&thread, &attr, create_manifest, &job);
   pthread_attr_destroy(&attr);
   if (rc != 0)
     husk::stop_process(std::string("unable to create thread with 8MiB stack: ") +
@@ -82,7 +82,7 @@ void run() {
   builder.setup(setup);
   builder.texts(shell_texts());
 
-  husk::Manifest manifest = build_manifest(generate_context);
+  husk::Manifest manifest = build_manifest(program_manifest);
   auto built = builder.build(std::move(manifest));
   if (!built) husk::stop_process("error while running husk application: " + built.error());
   built->run([](husk::App&, husk::RunEvent) {});

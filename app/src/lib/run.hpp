@@ -13,7 +13,7 @@ void run();
 // Runs `generate` on a thread of its own with an 8 MiB stack and returns
 // its manifest. A failure, whether an error text or an exception, stops the
 // process with status 101 after the thread's reason line and the stop text.
-using ContextGenerator = std::function<husk::Result<husk::Manifest>()>;
-husk::Manifest build_manifest(const ContextGenerator& generate);
+using ManifestGenerator = std::function<husk::Result<husk::Manifest>()>;
+husk::Manifest build_manifest(const ManifestGenerator& generate);
 
 }  // namespace zelt

@@ -4,7 +4,7 @@
 
 namespace zelt {
 
-// The one-shot setup hook: finds the window `main` and starts the
+// The one-shot setup hook: finds the main window and starts the
 // re-injection loop. On failure, the reason is the text to stop with.
 husk::Status setup(husk::App& app);
 

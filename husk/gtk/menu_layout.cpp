@@ -1,6 +1,6 @@
 // How the default menu bar maps onto a GTK application: which action each
-// item triggers, which accelerator it gets, and which items Linux has no use for.
-#include "husk/gtk/menu_linux.hpp"
+// item triggers, which accelerator it gets, and which items have no use here.
+#include "husk/gtk/menu_layout.hpp"
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ std::string gtk_mnemonic_label(std::string_view stored) {
   return out;
 }
 
-std::string linux_accelerator(const KeyEquivalent& key) {
+std::string gtk_accelerator(const KeyEquivalent& key) {
   std::string accel;
   if (key.has(Modifier::Command) || key.has(Modifier::Meta) || key.has(Modifier::Control))
     accel += "<Control>";
@@ -78,13 +78,13 @@ std::string linux_accelerator(const KeyEquivalent& key) {
   return accel + key.key;
 }
 
-std::optional<std::string> linux_accelerator(const MenuItem& item) {
+std::optional<std::string> gtk_accelerator(const MenuItem& item) {
   if (item.action == StandardAction::toggleFullScreen) return "F11";
   if (!item.key) return std::nullopt;
-  return linux_accelerator(*item.key);
+  return gtk_accelerator(*item.key);
 }
 
-std::optional<std::string> linux_action(const MenuItem& item) {
+std::optional<std::string> gtk_action(const MenuItem& item) {
   switch (item.kind) {
     case MenuItem::Kind::About:
       return "app.about";
@@ -98,20 +98,20 @@ std::optional<std::string> linux_action(const MenuItem& item) {
   return item.action ? standard_action_name(*item.action) : std::nullopt;
 }
 
-LinuxMenuBar linux_menu_bar(const MenuBar& bar) {
-  LinuxMenuBar out;
+MenuLayout lay_out_menu_bar(const MenuBar& bar) {
+  MenuLayout out;
   for (const Submenu& menu : bar.menus) {
-    LinuxSubmenu rendered{escape_underscores(menu.title), menu.id, {{}}};
+    MenuLayout::Submenu rendered{escape_underscores(menu.title), menu.id, {{}}};
     for (const MenuItem& item : menu.items) {
       if (item.kind == MenuItem::Kind::Separator) {
         if (!rendered.sections.back().empty()) rendered.sections.emplace_back();
         continue;
       }
-      auto action = linux_action(item);
+      auto action = gtk_action(item);
       if (!action) continue;
       rendered.sections.back().push_back({gtk_mnemonic_label(item.label), *action});
       // Close Window sits in two menus under one action: one accelerator entry.
-      if (auto accel = linux_accelerator(item)) {
+      if (auto accel = gtk_accelerator(item)) {
         auto& accels = out.accels[*action];
         if (std::find(accels.begin(), accels.end(), *accel) == accels.end())
           accels.push_back(*accel);

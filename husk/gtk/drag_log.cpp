@@ -1,9 +1,8 @@
-// The window's drag-and-drop events. The program does not listen to them and
-// the service's pages may not, so their one reader in practice is whoever
-// runs the program with G_MESSAGES_DEBUG=husk to see what a drag carried.
-#include <nlohmann/json.hpp>
+#include "husk/gtk/drag_log.hpp"
 
-#include "husk/gtk/drag_drop.hpp"
+#include <glib.h>
+
+#include <nlohmann/json.hpp>
 
 namespace husk::gtk {
 namespace {
@@ -31,7 +30,7 @@ nlohmann::json payload(const DragDropEvent& event) {
 
 }  // namespace
 
-void report_drag_drop(const std::string& window_label, const DragDropEvent& event) {
+void log_drag_drop(const std::string& window_label, const DragDropEvent& event) {
   const std::string body =
       payload(event).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   g_log("husk", G_LOG_LEVEL_DEBUG, "window %s: %s %s", window_label.c_str(), event_name(event.kind),

@@ -1,7 +1,9 @@
-#include "lib/context.hpp"
+#include "lib/manifest.hpp"
 
 #include "lib/access.hpp"
 #include "lib/build_config.hpp"
+#include "lib/bundle.hpp"
+#include "lib/main_window.hpp"
 #include "zelt/embedded.hpp"
 
 namespace zelt {
@@ -9,11 +11,10 @@ namespace {
 
 constexpr const char* kIdentifier = "com.zelt.desktop";
 constexpr const char* kProductName = "Quillon";
-constexpr const char* kVersion = "0.1.0";
 
 husk::WindowConfig main_window(const husk::Url& home) {
   husk::WindowConfig window;
-  window.label = "main";
+  window.label = kMainWindow;
   window.url = {husk::WebviewUrl::Kind::External, home.to_string()};
   window.title = "Quillonnet";
   window.width = 1280;
@@ -35,7 +36,7 @@ husk::Icon window_icon() {
 
 }  // namespace
 
-husk::Result<husk::Manifest> generate_context() {
+husk::Result<husk::Manifest> program_manifest() {
   husk::Manifest m;
   auto home = husk::parse_url(build::home_url);
   if (!home)
@@ -48,12 +49,13 @@ husk::Result<husk::Manifest> generate_context() {
   m.config.build.frontend_dist = husk::FrontendDist{husk::FrontendDist::Kind::Directory, "../src"};
   set_bundle(m.config.bundle);
   m.config.identity.product_name = kProductName;
-  m.config.identity.version = kVersion;
+  m.config.identity.version = std::string(build::version);
   m.config.identity.identifier = kIdentifier;
 
-  auto version = husk::parse_version(kVersion);
+  auto version = husk::parse_version(build::version);
   if (!version)
-    return husk::Failure{"invalid version \"" + std::string(kVersion) + "\": " + version.error()};
+    return husk::Failure{"invalid version \"" + std::string(build::version) +
+                         "\": " + version.error()};
   m.package = {kProductName, *version, "you", "A Husk App", "zelt"};
 
   auto authority = access_authority();

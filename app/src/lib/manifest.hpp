@@ -4,8 +4,8 @@
 
 namespace zelt {
 
-// Builds the application manifest from the compiled-in values. The error is
+// The program's manifest, built from the compiled-in values. The error is
 // the reason a value failed to parse.
-husk::Result<husk::Manifest> generate_context();
+husk::Result<husk::Manifest> program_manifest();
 
 }  // namespace zelt

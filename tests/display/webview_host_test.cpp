@@ -1,0 +1,159 @@
+// A web view's host in the real toolkit and engine, under the X server that
+// xvfb-run gives this test. Destroying the window takes the host out of the
+// application's table and destroys it, while the engine's view lives on
+// (the test holds it, as the engine itself may for a while). The view then
+// loads a document and changes its zoom, and a drag leaves the window's drop
+// target: none of it may reach the host. Under AddressSanitizer (make
+// unit-sanitized) a handler left behind shows as a heap-use-after-free.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "husk/gtk/app_host.hpp"
+#include "husk/gtk/gobject_ref.hpp"
+#include "husk/gtk/webview_host.hpp"
+
+namespace {
+
+using husk::gtk::Ref;
+
+// A HOME and XDG folders of the test's own, and no session bus: the
+// application runs alone and its website data goes nowhere that matters.
+class PrivateSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/husk-host-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    for (const auto& [name, sub] : {std::pair{"HOME", ""},
+                                    {"XDG_DATA_HOME", "data"},
+                                    {"XDG_CACHE_HOME", "cache"},
+                                    {"XDG_CONFIG_HOME", "config"},
+                                    {"XDG_RUNTIME_DIR", "run"}}) {
+      const std::filesystem::path path = root_ / sub;
+      std::filesystem::create_directories(path);
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+      setenv(name, path.c_str(), 1);
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
+    setenv("GTK_A11Y", "none", 1);
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+const auto* const kSession = ::testing::AddGlobalTestEnvironment(new PrivateSession);
+
+husk::AppHost::Config one_window() {
+  husk::AppHost::Config config;
+  config.manifest.config.identity.identifier = "com.zelt.desktop.hosttest";
+  husk::WindowConfig window;
+  window.label = "main";
+  window.url = {husk::WebviewUrl::Kind::External, "about:blank"};
+  config.manifest.config.app.windows.push_back(window);
+  return config;
+}
+
+// Every event controller on a widget, held so that it outlives the widget's
+// own hold on it.
+std::vector<Ref<GObject>> controllers_of(GtkWidget* widget) {
+  std::vector<Ref<GObject>> held;
+  auto list = Ref<GListModel>::adopt(gtk_widget_observe_controllers(widget));
+  for (guint i = 0, n = g_list_model_get_n_items(list.get()); i < n; ++i)
+    held.push_back(Ref<GObject>::adopt(G_OBJECT(g_list_model_get_item(list.get(), i))));
+  return held;
+}
+
+// What the test keeps of the host's objects once the host is gone.
+struct Leftovers {
+  Ref<WebKitWebView> view;
+  Ref<GObject> content;
+  std::vector<Ref<GObject>> controllers;  // the window's and the view's
+  const void* host = nullptr;             // the address the host had
+  bool loaded = false;
+};
+
+bool holds_address(GObject* object, const void* address) {
+  return g_signal_handler_find(object, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                               const_cast<void*>(address)) != 0;
+}
+
+void after_the_load(Leftovers& left) {
+  // The window's drop target, had it kept the host's handlers, would read
+  // the drag state the host owned.
+  for (auto& controller : left.controllers)
+    if (GTK_IS_DROP_TARGET_ASYNC(controller.get()))
+      g_signal_emit_by_name(controller.get(), "drag-leave", nullptr);
+  EXPECT_FALSE(holds_address(G_OBJECT(left.view.get()), left.host));
+  EXPECT_FALSE(holds_address(left.content.get(), left.host));
+  for (auto& controller : left.controllers)
+    EXPECT_FALSE(holds_address(controller.get(), left.host));
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto& left = *static_cast<Leftovers*>(data);
+  left.loaded = true;
+  after_the_load(left);
+  g_application_quit(g_application_get_default());
+}
+
+// The window goes; the view stays with the test and goes on working.
+void destroy_the_window(husk::AppHost& app, Leftovers& left) {
+  std::shared_ptr<husk::WebviewHost> host = app.webview("main");
+  ASSERT_TRUE(host);
+  // Not held: a window is destroyed once GTK lets go of it.
+  GtkWindow* window = host->window().get();
+  left.view = host->view();
+  left.content =
+      Ref<GObject>::share(G_OBJECT(webkit_web_view_get_user_content_manager(left.view.get())));
+  for (GtkWidget* widget : {GTK_WIDGET(window), GTK_WIDGET(left.view.get())})
+    for (auto& controller : controllers_of(widget)) left.controllers.push_back(controller);
+  left.host = host.get();
+  std::weak_ptr<husk::WebviewHost> watched = host;
+  host.reset();
+
+  // The loop would end with its last window.
+  g_application_hold(G_APPLICATION(app.gapp()));
+  gtk_window_destroy(window);
+  EXPECT_EQ(app.webview("main"), nullptr);
+  EXPECT_EQ(app.webview_of(left.view.get()), nullptr);
+  EXPECT_TRUE(watched.expired()) << "the table held the host's last reference";
+
+  g_signal_connect(left.view.get(), "load-changed", G_CALLBACK(on_load_changed), &left);
+  webkit_web_view_set_zoom_level(left.view.get(), 2.0);
+  webkit_web_view_load_html(left.view.get(), "<p>after the host</p>", "http://localhost/");
+}
+
+TEST(WebviewHost, OnceItsWindowIsDestroyedTheHostIsGoneAndNothingReachesIt) {
+  husk::AppHost::prepare_toolkit();
+  ASSERT_TRUE(gtk_init_check()) << "no display: run under xvfb-run";
+  auto app = std::make_shared<husk::AppHost>(one_window());
+  ASSERT_TRUE(app->start());
+  Leftovers left;
+  const guint deadline = g_timeout_add_seconds(
+      60,
+      [](gpointer) {
+        ADD_FAILURE() << "the view did not finish loading";
+        g_application_quit(g_application_get_default());
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  const int status = app->run([&](husk::App&, husk::RunEvent event) {
+    if (event == husk::RunEvent::Ready) destroy_the_window(*app, left);
+  });
+  g_source_remove(deadline);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(left.loaded);
+  // The zoom the host would have undone stays.
+  EXPECT_EQ(webkit_web_view_get_zoom_level(left.view.get()), 2.0);
+  EXPECT_TRUE(app->webviews().empty());
+}
+
+}  // namespace
