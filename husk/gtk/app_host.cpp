@@ -6,6 +6,7 @@
 #include "husk/gtk/menu_bar.hpp"
 #include "husk/gtk/navigation.hpp"
 #include "husk/gtk/rendering.hpp"
+#include "husk/gtk/script_heap.hpp"
 #include "husk/gtk/webview_host.hpp"
 
 namespace husk {
@@ -25,8 +26,10 @@ AppHost::~AppHost() {
 }
 
 void AppHost::prepare_toolkit() {
-  // GTK fixes its renderer when it first draws.
+  // GTK fixes its renderer when it first draws; the engine reads its tuning
+  // when it starts its processes.
   gtk::choose_toolkit_renderer();
+  gtk::pace_page_heap_collections();
 }
 
 Status AppHost::start() {

@@ -40,8 +40,9 @@ class AppHost : public std::enable_shared_from_this<AppHost> {
   AppHost(const AppHost&) = delete;
   AppHost& operator=(const AppHost&) = delete;
 
-  // What the toolkit must be told before it starts, for the whole process:
-  // the drawing path the machine calls for. Called once, before gtk_init.
+  // What the toolkit and the engine must be told before they start, for the
+  // whole process: the drawing path the machine calls for, and how often the
+  // engine collects a page's script heap. Called once, before gtk_init.
   static void prepare_toolkit();
 
   // The GtkApplication under the manifest's identifier, the menu bar, and

@@ -12,6 +12,7 @@
 #include "husk/gtk/opener_linux.hpp"
 
 #include "husk/gtk/gobject_ref.hpp"
+#include "husk/gtk/script_heap.hpp"
 
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
@@ -32,9 +33,12 @@ bool sandboxed() {
 
 // Startup notification and the display for the started program.
 GAppLaunchContext* launch_context() {
-  if (GdkDisplay* display = gdk_display_get_default())
-    return G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
-  return g_app_launch_context_new();
+  GdkDisplay* display = gdk_display_get_default();
+  GAppLaunchContext* context =
+      display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+              : g_app_launch_context_new();
+  keep_heap_pacing_to_ourselves(context);
+  return context;
 }
 
 // An address stays as it is; a path becomes a file: address.

@@ -132,6 +132,9 @@ def test_open_in_browser_hands_the_exact_text_to_the_default_application(launch,
         assert record["sid"] == record["pid"]
         assert record["terminal"] is False
         assert record["stdio"] == ["/dev/null"] * 3
+        # The program's tuning of its own engine stays with it: the default
+        # browser may run the same engine.
+        assert "JSC_largeHeapSize" not in record["engine_env"]
 
 
 def test_addresses_outside_the_scope_open_nothing(launch, site, recorder):

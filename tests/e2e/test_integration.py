@@ -2,6 +2,7 @@
 installed: fixture pages of the service watch what arrives in them and report
 to the fixture site."""
 import os
+import re
 import threading
 import time
 from urllib.parse import quote
@@ -10,6 +11,7 @@ import pytest
 
 from harness import SITE_DIR
 from pages import home_goes_to, start
+from waiting import wait_until
 
 PAGES = os.path.join(SITE_DIR, "integration")
 PROBE_TAG = '<script src="probe.js"></script>'
@@ -434,6 +436,38 @@ def test_each_new_document_gets_the_script_within_a_pass(launch, site, how):
         # a pass of the loop from the document's first script.
         assert seen["installs"] == 1 and seen["readsBefore"] == 0
         assert seen["installedAt"] - seen["firstScript"] <= 1500
+
+
+# The engine's log (JSC_logGC, which it reads from the environment its web
+# process inherits) says so when a heap is collected because the page has
+# allocated more than the heap allows between two collections.
+COUNTED_COLLECTION = "Requesting GC because bytes allocated this cycle"
+# A quiet page that, once, in one task, allocates about 4 MB of objects it
+# drops at once, the way a loop of the integration script's evaluations
+# adds up over half an hour.
+ALLOCATING_PAGE = """<!doctype html><p>quiet</p><script>
+addEventListener('load', () => {
+  let junk = null;
+  for (let i = 0; i < 40000; i++) junk = [i, i + 1, i + 2, i + 3, i + 4, i + 5, i + 6, i + 7];
+  fetch('/__report', {method: 'POST', body: JSON.stringify({event: 'allocated', last: junk[0]})});
+});
+</script>"""
+
+
+def test_a_quiet_page_is_collected_after_a_few_hundred_kilobytes(launch, site, base_env):
+    """What each pass of the loop leaves in the page (its copy of the script,
+    the code compiled for it) waits for the engine's next collection. The
+    engine's timed collections are not dependable on a page that allocates
+    little, so the limit on what a page may allocate between two collections
+    is what bounds it: a quiet page must be collected after about a
+    mebibyte of allocation, not after the engine's default 32 MiB (half an
+    hour of the loop's leftovers, and more, in a page that does nothing)."""
+    site.route("/", ALLOCATING_PAGE)
+    app = launch(env=dict(base_env, JSC_logGC="1"))
+    app.wait_window()
+    site.wait_report(lambda r: r.get("event") == "allocated", what="the page's allocation")
+    wait_until(lambda: COUNTED_COLLECTION in app.stderr(), 10, 0.2,
+               "a collection the page's allocation asked for")
 
 
 def held_response(release, seconds):

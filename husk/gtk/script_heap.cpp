@@ -1,0 +1,39 @@
+#include "husk/gtk/script_heap.hpp"
+
+namespace husk::gtk {
+namespace {
+
+// The engine collects a page's script heap once the page has allocated a
+// share of what it holds, proportional to the heap's live size, but never
+// less than a fixed minimum: 32 MiB for the heap of a page's main thread.
+// Each evaluation of the integration loop leaves about 2 KB behind that the
+// heap counts, and a copy of the script (about 7 KB) that it does not count
+// but frees with it. On a page with a live heap of a few hundred kilobytes
+// that allocates nothing of its own, the loop alone would take hours to
+// reach that minimum; the engine's timed collections, which should come
+// first, are not dependable there: side by side on the same quiet page they
+// came every minute in one window and not for over half an hour in
+// another, while its web process grew by about 0.6 MB a minute. One
+// mebibyte, the minimum the engine itself uses for its small heaps, makes
+// such a page's limit proportional to its live size like every other
+// page's, so the count alone brings a collection every few minutes. A page
+// with a live heap above a few hundred kilobytes is paced by its size, as
+// before. The engine reads its tuning from the environment, which its
+// processes inherit.
+constexpr const char* kMinimumBytesPerCycle = "JSC_largeHeapSize";
+constexpr const char* kOneMebibyte = "1048576";
+
+bool set_here = false;
+
+}  // namespace
+
+void pace_page_heap_collections() {
+  if (g_getenv(kMinimumBytesPerCycle)) return;
+  set_here = g_setenv(kMinimumBytesPerCycle, kOneMebibyte, FALSE);
+}
+
+void keep_heap_pacing_to_ourselves(GAppLaunchContext* context) {
+  if (set_here && context) g_app_launch_context_unsetenv(context, kMinimumBytesPerCycle);
+}
+
+}  // namespace husk::gtk
