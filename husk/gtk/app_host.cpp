@@ -42,6 +42,7 @@ Status AppHost::start() {
   // The desktop entry and the theme icons are named after the application
   // id too: windows named the same way are matched to them by task switchers.
   gtk_window_set_default_icon_name(id.c_str());
+  gtk::choose_scroll_bars();
 
   auto session = gtk::create_network_session(id);
   if (!session) return Failure{session.error()};

@@ -22,6 +22,19 @@ void choose_toolkit_renderer() {
   g_setenv("GSK_RENDERER", "cairo", FALSE);
 }
 
+void choose_scroll_bars() {
+  if (rendering_path() != RenderingPath::Lean) return;
+  // Overlay scroll bars fade out over three seconds after the page becomes
+  // scrollable or is scrolled; on this path every frame of that fade is a
+  // new picture of the whole view, painted and composed on the CPU, which
+  // costs most of what a page's first seconds cost. Classic scroll bars are
+  // drawn once and stay, as desktops have them when they turn animation off
+  // for software rendering; a scrollable page's layout is then narrower by
+  // the bar's width. With a GPU the desktop's own setting stands. The engine
+  // takes the setting from the toolkit's, for every web view.
+  g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
+}
+
 void apply_rendering_path(WebKitSettings* settings) {
   // Accelerated: the engine's own default policy, which composites with
   // the GPU. Lean: the web process paints with the CPU into shared memory

@@ -16,6 +16,10 @@ RenderingPath rendering_path();
 // Steers the toolkit to the chosen path; call before gtk_init.
 void choose_toolkit_renderer();
 
+// Chooses the scroll bars the chosen path draws best; call after gtk_init,
+// before the first web view.
+void choose_scroll_bars();
+
 // Steers a web view's engine to the chosen path.
 void apply_rendering_path(WebKitSettings* settings);
 

@@ -1,9 +1,14 @@
 """What users of a desktop expect of any window: assistive
 technology reads the page and works the menu bar without a mouse, and on a
 screen scaled by 2 the window, the page and the mouse events the shell makes
-for the back and forward buttons all count in the same pixels.
+for the back and forward buttons all count in the same pixels; drawn
+without a GPU, a page that scrolls keeps a scroll bar that does not animate.
 
 Fixture pages live in site/desktop/ and report what they see to /__report."""
+import glob
+import os
+import time
+
 import pytest
 
 from a11y import subtree
@@ -141,3 +146,54 @@ def test_at_scale_two_window_page_and_history_buttons_count_in_css_pixels(
         # The window's origin plus the view's place in it plus the client
         # position, all in CSS pixels: where the pointer is, in CSS pixels.
         assert (event["screenX"], event["screenY"]) == where, kind
+
+
+# ---------------------------------------------------------- scroll bars
+
+PAGE_COLOUR = (0, 128, 255)
+
+
+def software_path():
+    """Whether the program draws without a GPU here (husk/gtk/rendering.cpp):
+    no render node, or GL forced to software."""
+    forced = os.environ.get("LIBGL_ALWAYS_SOFTWARE", "").lower() in ("1", "true", "y", "yes")
+    return forced or not glob.glob("/dev/dri/renderD*")
+
+
+def widths_page(height):
+    return (f"<!doctype html><style>html, body {{ margin: 0; background: rgb{PAGE_COLOUR}; }}"
+            f"</style><div style='height: {height}px'></div><script>"
+            "addEventListener('load', () => fetch('/__report', {method: 'POST', body: JSON.stringify("
+            "{kind: 'widths', inner: innerWidth, client: document.documentElement.clientWidth})}));"
+            "</script>")
+
+
+@pytest.mark.skipif(not software_path(), reason="a GPU draws here: the desktop's scroll bars stand")
+@pytest.mark.parametrize("height, scrolls", [(5000, True), (200, False)],
+                         ids=["a page that scrolls", "a page that does not"])
+def test_on_the_software_path_a_scrolling_page_has_a_classic_scroll_bar(
+        launch, site, screen, height, scrolls):
+    """Without a GPU the program draws classic scroll bars: they stay on
+    screen and take their width from the page's layout, where overlay bars
+    would fade out, frame by frame, over the page's first seconds. A page
+    that does not scroll keeps the window's whole width."""
+    site.route("/", widths_page(height))
+    app = start(launch, site)
+    widths = report_of(site, "widths")
+    assert widths["inner"] == WINDOW[0]
+    bar = widths["inner"] - widths["client"]
+    if not scrolls:
+        assert bar == 0
+        return
+    assert 8 <= bar <= 24, widths
+    # Long after an overlay bar would have faded, the bar's strip at the
+    # window's right edge is still not the page, and the page beside it is.
+    x, y, width, height = app.area()
+    strip = (x + width - bar, y + height // 2, bar, height // 4)
+    beside = (x + width - bar - 40, y + height // 2, 30, height // 4)
+    wait_until(lambda: screen.share_of_colour(beside, PAGE_COLOUR) > 0.95, 10, 0.2,
+               "the page on screen")
+    settled = time.monotonic() + 6
+    while time.monotonic() < settled:
+        assert screen.share_of_colour(strip, PAGE_COLOUR) < 0.5, "the scroll bar has gone"
+        time.sleep(0.5)
