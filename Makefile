@@ -72,7 +72,7 @@ BENCH_BUILD ?= build-bench
 BENCH_ARGS  ?=
 bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor x_typist
 
 bench: bench-build
 	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)

@@ -56,9 +56,44 @@ def text(summary, extra, launches):
         lines.append(f"- web process CPU per evaluation of the integration script (Quillon's idle "
                      f"web process minus the floor's, per second): {cost['median']:.2f} ms "
                      f"({cost['min']:.2f}–{cost['max']:.2f})")
+    lines += interaction_goals(extra.get("scrolling") or {}, extra.get("typing") or {})
     seen = [l.get("page_saw") for l in launches if l["program"] == "zelt" and "error" not in l]
     if seen:
         installed = sum(1 for s in seen if s and s.get("integration"))
         lines.append(f"- the page had Quillon's integration script installed 4 s after load in "
                      f"{installed} of {len(seen)} launches")
     return "\n".join(line for line in lines if line)
+
+
+FRAME_MS = 1000 / 60
+
+
+def interaction_goals(scrolling, typing):
+    """Scrolling against Chromium, typing against the bare window."""
+    lines = []
+    mine, theirs = scrolling.get("zelt"), scrolling.get("chromium")
+    if mine and theirs and mine["cpu_s"] and theirs["cpu_s"] and mine["frames"] and theirs["frames"]:
+        r = mine["cpu_s"]["median"] / theirs["cpu_s"]["median"]
+        frames_ok = mine["frames"]["median"] >= theirs["frames"]["median"]
+        lines.append(_line(r <= 1.5 and frames_ok,
+                           f"scrolling CPU: {r:.2f}× Chromium (goal ≤ 1.50×), frames moved "
+                           f"{mine['frames']['median']:.0f} against {theirs['frames']['median']:.0f} "
+                           "(goal: no fewer)"))
+    mine, bare, evaluating = typing.get("zelt"), typing.get("floor-lean"), typing.get("floor-lean-eval")
+    if mine and bare and mine["median_ms"] is not None and bare["median_ms"] is not None:
+        ok = mine["median_ms"] <= bare["median_ms"] + 1 and mine["p95_ms"] <= bare["p95_ms"] + 1
+        lines.append(_line(ok, f"typing: key to picture median {mine['median_ms']:.1f} ms, 95th "
+                               f"percentile {mine['p95_ms']:.1f} ms; the bare window "
+                               f"{bare['median_ms']:.1f} / {bare['p95_ms']:.1f} ms (goal: no worse, "
+                               "within a millisecond of noise)"))
+        late = mine["max_ms"] - bare["max_ms"]
+        lines.append(_line(late <= FRAME_MS and mine["no_picture"] == 0,
+                           f"no key delayed by more than a frame: Quillon's slowest key "
+                           f"{mine['max_ms']:.1f} ms, the bare window's {bare['max_ms']:.1f} ms "
+                           f"({late:+.1f} ms; goal ≤ +{FRAME_MS:.1f}); keys without a picture: "
+                           f"{mine['no_picture']}"))
+        if evaluating and evaluating["median_ms"] is not None:
+            lines.append(f"- (for reference) the bare window evaluating the script once a second: "
+                         f"{evaluating['median_ms']:.1f} / {evaluating['p95_ms']:.1f} / "
+                         f"{evaluating['max_ms']:.1f} ms")
+    return lines

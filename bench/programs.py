@@ -34,6 +34,9 @@ def catalogue(config):
                               env={"GSK_RENDERER": "cairo"}, binary=floor),
         "floor-eval": Program("floor-eval", "floor + 1 Hz eval",
                               lambda url, home: [floor, "--eval", script, url], binary=floor),
+        "floor-lean-eval": Program("floor-lean-eval", "floor, cairo + no accel. + 1 Hz eval",
+                                   lambda url, home: [floor, "--no-accel", "--eval", script, url],
+                                   env={"GSK_RENDERER": "cairo"}, binary=floor),
     }
 
 

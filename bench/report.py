@@ -117,3 +117,47 @@ def table(summary, labels, programs, timeline):
         row += [ratio(summary, "zelt", b, fig) for b, _ in comparisons]
         lines.append("| " + " | ".join(row) + " |")
     return "\n".join(lines)
+
+
+def scroll_summary(runs, programs):
+    """Per program: the spread of the scrolling CPU and of the frames."""
+    out = {}
+    for key in programs:
+        mine = [r for r in runs if r["program"] == key and "error" not in r]
+        out[key] = {"cpu_s": spread([r["scroll_cpu_s"] for r in mine]),
+                    "frames": spread([r["frames"] for r in mine]),
+                    "errors": [r["error"] for r in runs if r["program"] == key and "error" in r]}
+    return out
+
+
+def typing_summary(runs, programs):
+    """Per program: the latencies of every key of every run, pooled, and
+    the keys that never got a picture or a character."""
+    out = {}
+    for key in programs:
+        mine = [r for r in runs if r["program"] == key and "latencies_ms" in r]
+        latencies = [ms for r in mine for ms in r["latencies_ms"]]
+        out[key] = {
+            "keys": len(latencies) + sum(r["no_picture"] for r in mine),
+            "no_picture": sum(r["no_picture"] for r in mine),
+            "median_ms": statistics.median(latencies) if latencies else None,
+            "p95_ms": percentile(latencies, 0.95) if latencies else None,
+            "max_ms": max(latencies) if latencies else None,
+            "typed": [r.get("typed") for r in mine],
+            "errors": [r["error"] for r in runs if r["program"] == key and "error" in r],
+        }
+    return out
+
+
+def interaction_table(scrolling, typing, labels, programs):
+    """One row per program: scrolling CPU and frames, typing latencies."""
+    lines = ["| program | scrolling CPU (s) | frames moved | key to picture: median / 95th "
+             "percentile / max (ms) | keys without a picture |", "|---|---|---|---|---|"]
+    for key in programs:
+        s, t = scrolling.get(key, {}), typing.get(key, {})
+        keys = (f"{t['median_ms']:.1f} / {t['p95_ms']:.1f} / {t['max_ms']:.1f}"
+                if t.get("median_ms") is not None else "—")
+        lines.append(f"| {labels[key]} | {cell(s.get('cpu_s'), 1, '{:.2f}')} | "
+                     f"{cell(s.get('frames'), 1, '{:.0f}')} | {keys} | "
+                     f"{t.get('no_picture', '—')} of {t.get('keys', '—')} |")
+    return "\n".join(lines)

@@ -16,6 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import goals  # noqa: E402
+import interact  # noqa: E402
 import launch  # noqa: E402
 import machine  # noqa: E402
 import programs  # noqa: E402
@@ -32,6 +33,9 @@ def arguments():
                    help="comma-separated; also: floor-lean, floor-eval")
     p.add_argument("--idle", type=float, default=30.0, help="seconds of idling measured")
     p.add_argument("--no-bridge", action="store_true", help="skip the bridge round trips")
+    p.add_argument("--interact", default="zelt,floor-lean,floor-lean-eval,chromium",
+                   help="programs whose scrolling and typing are measured, once a round\n"
+                        "(comma-separated; empty: none)")
     p.add_argument("--out", default=None, help="JSON file for the raw figures")
     p.add_argument("--variant", action="append", default=[], metavar="NAME=BASE:VAR=VALUE,...",
                    help="a further program to compare: BASE (one of the known programs) with\n"
@@ -64,14 +68,15 @@ def main():
             sys.exit(f"bench: {e}")
         known[variant.key] = variant
     keys = [k.strip() for k in args.programs.split(",") if k.strip()]
-    unknown = [k for k in keys if k not in known]
+    interacting = [k.strip() for k in args.interact.split(",") if k.strip()]
+    unknown = [k for k in keys + interacting if k not in known]
     if unknown:
         sys.exit(f"bench: unknown program(s): {', '.join(unknown)}")
-    if "chromium" in keys:
+    if "chromium" in keys + interacting:
         programs.ensure_chromium()
     timeline = launch.Timeline(idle_for=args.idle)
 
-    launches, bridge = [], []
+    launches, bridge, scrolls, typings = [], [], [], []
     server = PageServer(config["port"])
     xserver = XServer()
     started = datetime.datetime.now(datetime.timezone.utc)
@@ -98,6 +103,13 @@ def main():
                     known["zelt"], s, server))
                 result["round"] = round_no
                 bridge.append(result)
+            for key in interacting:
+                progress(f"bench: round {round_no}/{args.rounds}: {known[key].label}, scrolling")
+                scrolls.append(dict(one_launch(xserver.display, lambda s: interact.measure_scroll(
+                    known[key], s, server)), round=round_no))
+                progress(f"bench: round {round_no}/{args.rounds}: {known[key].label}, typing")
+                typings.append(dict(one_launch(xserver.display, lambda s: interact.measure_typing(
+                    known[key], s, server, config["x_typist"])), round=round_no))
     finally:
         xserver.stop()
         server.stop()
@@ -111,6 +123,8 @@ def main():
         "bridge": report.bridge_summary(bridge) if bridge else None,
         "evaluation_ms": report.evaluation_cost(launches) if {"zelt", "floor"} <= set(keys)
         else None,
+        "scrolling": report.scroll_summary(scrolls, interacting),
+        "typing": report.typing_summary(typings, interacting),
     }
     results = {
         "started": started.isoformat(timespec="seconds"),
@@ -119,6 +133,7 @@ def main():
         "settings": {"rounds": args.rounds, "programs": keys, "idle_s": args.idle,
                      "memory_at_s": timeline.memory_at, "idle_from_s": timeline.idle_from},
         "summary": summary, "extra": extra, "launches": launches, "bridge_runs": bridge,
+        "scroll_runs": scrolls, "typing_runs": typings,
     }
     out = args.out or os.path.join(config["source_dir"], "bench", "results",
                                    started.strftime("%Y%m%d-%H%M%S") + ".json")
@@ -129,6 +144,14 @@ def main():
     print(report.table(summary, labels, keys, timeline))
     print(f"\nCPU from load to settle (load + {timeline.memory_at:g} s), by process:\n")
     print(report.process_table(launches, labels, keys))
+    if interacting:
+        every = {k: known[k].label for k in interacting}
+        print("\nScrolling (30 wheel notches over 1.5 s; CPU of the whole tree from the first "
+              "notch to 4 s later; frames in which the page had moved) and typing (100 keys at "
+              "a person's pace; press to the window's next picture), medians (min–max):\n")
+        print(report.interaction_table(extra["scrolling"], extra["typing"], every, interacting))
+        print()
+        print(report.process_table(scrolls, every, interacting, field="scroll_by_program"))
     print()
     print(goals.text(summary, extra, launches))
     print(f"\nraw figures: {out}")
