@@ -24,6 +24,7 @@ Usage: make_manpage.py README FRAME OUTPUT [--value NAME=TEXT]...
 """
 import argparse
 import re
+import string
 import sys
 
 START = re.compile(r"^<!-- zelt\.1 ([a-z][a-z-]*) -->$")
@@ -110,6 +111,11 @@ def inline(text, line):
             pos = close + len(ticks)
             continue
         ch = text[pos]
+        if ch == "\\" and pos + 1 < len(text) and text[pos + 1] in string.punctuation:
+            # Markdown's escape: the character stands for itself.
+            out.append(escape_char(text[pos + 1]))
+            pos += 2
+            continue
         if ch in "*_" and (pos == 0 or not text[pos - 1].isalnum()):
             raise ReadmeError(line, "emphasis is not carried into the manual page")
         if ch == "[" and re.match(r"\[[^\]]*\]\(", text[pos:]):
@@ -127,16 +133,25 @@ def table_cells(line, number):
     row = line.strip()
     if not (row.startswith("|") and row.endswith("|")):
         raise ReadmeError(number, "a table row must start and end with |")
-    # A | inside a code span is not a column break.
-    cells, cell, in_code = [], "", False
-    for ch in row[1:-1]:
-        if ch == "`":
-            in_code = not in_code
-        if ch == "|" and not in_code:
+    # A | inside a code span, or escaped as \|, is not a column break.
+    cells, cell, pos, inner = [], "", 0, row[1:-1]
+    while pos < len(inner):
+        if inner[pos] == "`":
+            ticks = re.match(r"`+", inner[pos:]).group(0)
+            close = inner.find(ticks, pos + len(ticks))
+            end = len(inner) if close == -1 else close + len(ticks)
+        elif inner.startswith("\\|", pos):
+            cell += "|"
+            pos += 2
+            continue
+        elif inner[pos] == "|":
             cells.append(cell.strip())
-            cell = ""
+            cell, pos = "", pos + 1
+            continue
         else:
-            cell += ch
+            end = pos + 1
+        cell += inner[pos:end]
+        pos = end
     cells.append(cell.strip())
     if len(cells) != 2:
         raise ReadmeError(number, f"a table row of {len(cells)} columns; the manual page takes two")
@@ -160,7 +175,9 @@ def convert(block):
     for group in groups:
         first = group[0][1].lstrip()
         number = group[0][0]
-        if first.startswith(("#", "```", ">", "    ", "\t")) or re.match(r"\d+\. ", first):
+        if group[0][1].startswith(("    ", "\t")):
+            raise ReadmeError(number, "an indented code block is not carried into the manual page")
+        if first.startswith(("#", "```", ">")) or re.match(r"\d+\. ", first):
             raise ReadmeError(number, f"{first.split()[0]!r} is not carried into the manual page")
         if first.startswith("|"):
             if len(group) < 2 or not re.fullmatch(r"\|[-:| ]+\|", group[1][1].strip()):

@@ -354,9 +354,10 @@ def test_manual_page_says_what_the_readme_blocks_say(package):
         assert markdown_words(block) in page, name
 
 
-def test_manual_page_is_clean_for_man_and_groff(package):
-    """man, as lintian runs it, and groff with all its warnings find nothing
-    to say about the page; its NAME line is what whatis and apropos read."""
+def test_manual_page_is_clean_for_man(package):
+    """man, run as lintian runs it but with every one of groff's warnings
+    on, has nothing to say about the page; the NAME line is one that whatis
+    and apropos can read."""
     checked = run("man", "--warnings=all", "-E", "UTF-8", "-l", "-Tutf8", "-Z",
                   package.path(MANPAGE), env=dict(os.environ, LANG="C.UTF-8"))
     assert (checked.returncode, checked.stderr) == (0, "")
@@ -499,6 +500,8 @@ def make_page(tmp_path, block, frame=MAKER_FRAME, name="body"):
     ("1280\u00d7800 \u2026 caf\u00e9", "1280\u00d7800 \u2026 caf\u00e9"),
     ("| Key | Why |\n|---|---|\n| `a-b` | one |\n| `c|d` | two |", "a-b one c|d two"),
     ("- one\n  more\n- two", "\u2022 one more \u2022 two"),
+    ("an escaped \\*star\\* and \\`tick\\`", "an escaped *star* and `tick`"),
+    ("| Key | Why |\n|---|---|\n| a\\|b | ``x | y`` |", "a|b x | y"),
     ("First.\n\nSecond.", "First. Second."),
 ])
 def test_manpage_maker_shows_markdown_as_written(tmp_path, block, shown):
@@ -515,6 +518,8 @@ def test_manpage_maker_shows_markdown_as_written(tmp_path, block, shown):
     ("| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |", "5: a table row of 3 columns"),
     ("| a | b |\n| 1 | 2 |", "3: a table without its separator row"),
     ("```\ncode\n```", "3: '```'"),
+    ("    indented code", "3: an indented code block"),
+    ("1. first", "3: '1.'"),
     ("an `open code span", "3: a code span that is not closed"),
     ("text\n- item", "4: a list, table or heading needs a blank line"),
     ("a <b>tag</b>", "3: HTML"),
