@@ -12,7 +12,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) -DZELT_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target zelt
+	cmake --build $(BUILD) -j $(JOBS) --target zelt zelt_docs
 
 run: build
 	./$(BUILD)/app/zelt
