@@ -2,6 +2,7 @@
 wheel, and typing into a text field of the page. Each is one launch of one
 program on the benchmark page, measured from outside the program, on the
 same X server as the other figures."""
+import contextlib
 import subprocess
 import time
 
@@ -17,12 +18,25 @@ def _xdotool(env, *args):
                           timeout=30).stdout
 
 
-def _started(program, surroundings, server, page):
+@contextlib.contextmanager
+def _on_page(program, surroundings, server, page):
+    """Starts `program` on `page` of the benchmark's site and waits for its
+    load event: yields the running program, the load's time (None when the
+    load never came, which `figures` then says) and its figures; the program
+    is stopped when the measure is done."""
     server.clear()
     server.home = page
     running = launch.Running(program, surroundings, server.url)
-    startup, loaded = launch.wait_loaded(running, server, 60.0)
-    return running, loaded
+    figures = {"program": program.key}
+    try:
+        _, loaded = launch.wait_loaded(running, server, 60.0)
+        if loaded is None:
+            figures["error"] = "the page's load event never reached the server"
+        yield running, loaded, figures
+    finally:
+        if not running.alive():
+            figures.setdefault("error", f"the program ended early ({running.proc.returncode})")
+        figures["stderr_tail"] = running.stop()
 
 
 def measure_scroll(program, surroundings, server, notches=30, over_s=1.5, window_s=4.0):
@@ -30,11 +44,8 @@ def measure_scroll(program, surroundings, server, notches=30, over_s=1.5, window
     over `over_s`: the CPU of the whole process tree from the first notch to
     `window_s` later, by process, and the frames in which the page had moved
     (counted by the page from its animation frames)."""
-    running, loaded = _started(program, surroundings, server, "index.html?scroll")
-    figures = {"program": program.key}
-    try:
+    with _on_page(program, surroundings, server, "index.html?scroll") as (running, loaded, figures):
         if loaded is None:
-            figures["error"] = "the page's load event never reached the server"
             return figures
         running.idle_until(loaded + SETTLE_S)
         env = surroundings.env
@@ -53,10 +64,6 @@ def measure_scroll(program, surroundings, server, notches=30, over_s=1.5, window
         else:
             figures["frames"], figures["moved_px"] = got[1]["frames"], got[1]["moved"]
         return figures
-    finally:
-        if not running.alive():
-            figures.setdefault("error", f"the program ended early ({running.proc.returncode})")
-        figures["stderr_tail"] = running.stop()
 
 
 def _window_of(running, env):
@@ -81,11 +88,8 @@ def measure_typing(program, surroundings, server, typist, keys=100, interval_ms=
     (every `interval_ms`, give or take `jitter_ms`): for each, the time from
     the press to the first picture of the window after it, as the X server
     reports it (bench/x_typist.c)."""
-    running, loaded = _started(program, surroundings, server, "index.html?type")
-    figures = {"program": program.key}
-    try:
+    with _on_page(program, surroundings, server, "index.html?type") as (running, loaded, figures):
         if loaded is None:
-            figures["error"] = "the page's load event never reached the server"
             return figures
         field = server.wait("/__field", time.monotonic() + 10.0, running.alive)
         running.idle_until(loaded + SETTLE_S)
@@ -115,7 +119,3 @@ def measure_typing(program, surroundings, server, typist, keys=100, interval_ms=
         if out.returncode != 0:
             figures["error"] = f"the typist failed: {out.stderr.strip()}"
         return figures
-    finally:
-        if not running.alive():
-            figures.setdefault("error", f"the program ended early ({running.proc.returncode})")
-        figures["stderr_tail"] = running.stop()

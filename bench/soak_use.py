@@ -11,6 +11,32 @@ import time
 CYCLE = ["link", "form", "bridge", "blank", "back", "forward", "alert", "link", "popup",
          "confirm", "form", "back", "reload", "link", "bridge", "forward"]
 BACK_LIMIT = 30.0  # seconds a page may take to come back after a kill
+PAGES = ["a", "b", "c"]  # each links to the next, and the last to the first
+
+
+def page(name):
+    """A page of the day: links to the next page (one of them for a new
+    window), a form sent to it, and a paragraph to lay out."""
+    after = PAGES[(PAGES.index(name) + 1) % len(PAGES)]
+    return f"""<!doctype html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Quillonnet: page {name}</title>
+<script src="/use/use.js"></script>
+</head>
+<body>
+<h1>Notes, page {name}</h1>
+<p><a class="next" href="/use/{after}.html">Next page</a> ·
+<a class="blank" href="/use/{after}.html?from={name}" target="_blank">Next page in a new window</a></p>
+<form class="note" action="/use/{after}.html" method="post">
+<input name="title" value="Draft {name}"><textarea name="body">A few words typed on page {name}.</textarea>
+<button type="submit">Save</button>
+</form>
+<p>A paragraph of the page's own text, so that each page lays out and paints a little.</p>
+</body>
+</html>
+""".encode()
 
 
 class Day:
@@ -20,6 +46,8 @@ class Day:
     def __init__(self, server):
         self.server, self.n = server, 0
         server.answers["/__use/next"] = self.next_action
+        for name in PAGES:
+            server.made[f"/use/{name}.html"] = ("text/html; charset=utf-8", page(name))
 
     def next_action(self, _query):
         action = CYCLE[self.n % len(CYCLE)]
