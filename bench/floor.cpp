@@ -129,10 +129,11 @@ void quit(GtkWindow*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: %s [--no-accel] [--feature NAME=0|1]... [--eval FILE [--every MS] [--uri URI] "
-                 "[--world NAME] [--function]] URL\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s [--no-accel] [--feature NAME=0|1]... [--eval FILE [--every MS] [--uri URI] "
+        "[--world NAME] [--function]] URL\n",
+        argv[0]);
     return 2;
   }
   Evaluation evaluation{};

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   for (int n = 1; n <= count; ++n) {
     next += interval + jitter * (2.0 * rand() / RAND_MAX - 1.0);
     sleep_until(next);
-    drain(display, damage_event, damage);  /* what came before this key */
+    drain(display, damage_event, damage); /* what came before this key */
     double pressed = now_ms();
     XTestFakeKeyEvent(display, key, True, CurrentTime);
     XTestFakeKeyEvent(display, key, False, CurrentTime);
