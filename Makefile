@@ -70,8 +70,10 @@ fuzz-short: fuzz-build
 # engine and Chromium side by side; BENCH_ARGS passes options to bench/run.py.
 BENCH_BUILD ?= build-bench
 BENCH_ARGS  ?=
+BENCH_PORT  ?=
 bench-build: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF \
+	  $(if $(BENCH_PORT),-DZELT_BENCH_PORT=$(BENCH_PORT))
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor x_typist
 
 bench: bench-build
@@ -91,7 +93,9 @@ format-check:
 # beside the floor for 120 minutes; SOAK_MODE=use drives it through a
 # compressed working day for 60 minutes, killing its web process every few
 # minutes. SOAK_MINUTES changes the length, SOAK_ARGS passes options to
-# bench/soak.py. `soak-short` runs both for a few minutes each.
+# bench/soak.py. `soak-short` runs both for a few minutes each. Two runs can
+# share the machine from two builds: BENCH_BUILD=other and, for its
+# configure step, BENCH_PORT=another port (Quillon's home is built in).
 SOAK_MODE    ?= idle
 SOAK_MINUTES ?=
 SOAK_ARGS    ?=

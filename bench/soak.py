@@ -60,9 +60,6 @@ def arguments():
     p.add_argument("--zelt", default=None, help="another build of Quillon to soak (attribution)")
     p.add_argument("--breakdown", action="store_true",
                    help="idle: also report which mappings of each web process grew most")
-    p.add_argument("--port", type=int, default=None,
-                   help="port of the page server (default: the benchmark's); another one lets two "
-                        "runs share the machine")
     p.add_argument("--out", default=None, help="JSON file for the raw samples")
     args = p.parse_args()
     long_minutes = 120.0 if args.mode == "idle" else 60.0
@@ -286,7 +283,7 @@ def main():
     config = json.load(open(os.path.join(args.build, "bench.json")))
     started = datetime.datetime.now(datetime.timezone.utc)
     load_before = os.getloadavg()
-    server = PageServer(args.port or config["port"])
+    server = PageServer(config["port"])
     xserver = XServer()
     try:
         run = run_idle if args.mode == "idle" else run_use
