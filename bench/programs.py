@@ -1,4 +1,5 @@
 """The programs the benchmark compares, and how each is started."""
+import glob
 import os
 import shutil
 import subprocess
@@ -38,6 +39,20 @@ def catalogue(config):
                                    lambda url, home: [floor, "--no-accel", "--eval", script, url],
                                    env={"GSK_RENDERER": "cairo"}, binary=floor),
     }
+
+
+def floor_painting_as_quillon(config, evaluate=True):
+    """The floor painting the way Quillon does on this machine (without the
+    GPU where Quillon does without it), evaluating the integration script
+    once a second unless told not to: beside Quillon, the two web processes
+    would otherwise differ by the whole GL stack."""
+    floor, script = config["floor"], config["integration_script"]
+    lean = bool(os.environ.get("LIBGL_ALWAYS_SOFTWARE")) or not glob.glob("/dev/dri/renderD*")
+    accel = ["--no-accel"] if lean else []
+    evaluation = ["--eval", script] if evaluate else []
+    return Program("floor", "floor + 1 Hz eval" if evaluate else "floor",
+                   lambda url, home: [floor] + accel + evaluation + [url],
+                   env={"GSK_RENDERER": "cairo"} if lean else {}, binary=floor)
 
 
 def variant(known, text):

@@ -23,7 +23,6 @@ each process's size at the end within 10 % of its size at the baseline.
 """
 import argparse
 import datetime
-import glob
 import json
 import os
 import sys
@@ -73,18 +72,6 @@ def progress(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def floor_program(config):
-    """The floor evaluating the integration script once a second, painting
-    the way Quillon does on this machine (without the GPU where Quillon does
-    without it), or the two web processes would differ by the whole GL stack."""
-    floor, script = config["floor"], config["integration_script"]
-    lean = bool(os.environ.get("LIBGL_ALWAYS_SOFTWARE")) or not glob.glob("/dev/dri/renderD*")
-    accel = ["--no-accel"] if lean else []
-    return programs.Program("floor", "floor + 1 Hz eval",
-                            lambda url, home: [floor] + accel + ["--eval", script, url],
-                            env={"GSK_RENDERER": "cairo"} if lean else {}, binary=floor)
-
-
 def zelt_program(config, binary):
     path = binary or config["zelt"]
     return programs.Program("zelt", "Quillon", lambda url, home: [path], binary=path)
@@ -111,7 +98,7 @@ def start_idle(args, config, server, display):
         kind = soak_pages.KINDS[key]
         pair = []
         for who, program in (("zelt", zelt_program(config, args.zelt)),
-                             ("floor", floor_program(config))):
+                             ("floor", programs.floor_painting_as_quillon(config))):
             progress(f"soak: starting {program.label} on the {kind.label}")
             address = kind.address(server, who)
             server.home = address if who == "zelt" else "index.html"
