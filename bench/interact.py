@@ -25,7 +25,7 @@ def _on_page(program, surroundings, server, page):
     load never came, which `figures` then says) and its figures; the program
     is stopped when the measure is done."""
     server.clear()
-    server.home = page
+    server.home = "/" + page  # an address with a query: "/" redirects to it
     running = launch.Running(program, surroundings, server.url)
     figures = {"program": program.key}
     try:
@@ -37,6 +37,7 @@ def _on_page(program, surroundings, server, page):
         if not running.alive():
             figures.setdefault("error", f"the program ended early ({running.proc.returncode})")
         figures["stderr_tail"] = running.stop()
+        server.home = "index.html"
 
 
 def measure_scroll(program, surroundings, server, notches=30, over_s=1.5, window_s=4.0):
