@@ -7,8 +7,9 @@ page that allocates much and keeps little is then collected more often. This
 runs the floor (bench/floor.cpp, painting as Quillon does on the machine) on
 bench/site/churn.html, which keeps a live set and then allocates and drops
 small objects, with the engine's minimum and with Quillon's, taking turns,
-and reports the page's own time for the allocation, median (min-max) per
-live set, and the ratio.
+and reports the page's own time for the allocation and the CPU of the whole
+process tree meanwhile (the collector's helper threads included), median
+(min-max) per live set, and the ratios.
 
     bench/heap_pacing.py --build build-bench --rounds 5 --live 256,4096,32768
 """
@@ -23,6 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from server import PageServer  # noqa: E402
 from session import Surroundings, XServer  # noqa: E402
+import procs  # noqa: E402
 import programs  # noqa: E402
 
 SETTINGS = {"engine's 32 MiB": None, "Quillon's 1 MiB": "1048576"}
@@ -39,15 +41,30 @@ def one_run(config, server, display, minimum, live, churn):
     server.clear()
     since = time.monotonic()
     proc = subprocess.Popen(program.argv(url, surroundings.root), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    meter = procs.CpuMeter(proc.pid)
     try:
-        got = server.wait("/__churn", since + 120, alive=lambda: proc.poll() is None)
+        started = watch(server, meter, proc, "/__churn_start", since)
+        ended = watch(server, meter, proc, "/__churn", since)
     finally:
         proc.terminate()
         proc.wait(timeout=10)
         surroundings.close()
-    if got is None:
+    if started is None or ended is None:
         raise RuntimeError("the page never reported")
-    return got[1]["ms"]
+    return ended[0][1]["ms"], procs.cpu_between(started[1], ended[1])[0] * 1000
+
+
+def watch(server, meter, proc, path, since, limit=120.0):
+    """Polls the tree's CPU until `path` is reported: (report, CPU snapshot
+    just after it), or None."""
+    deadline = since + limit
+    while time.monotonic() < deadline and proc.poll() is None:
+        meter.poll()
+        got = server.wait(path, min(deadline, time.monotonic() + 0.05))
+        if got:
+            meter.poll()
+            return got, meter.snapshot()
+    return None
 
 
 def main():
@@ -60,26 +77,29 @@ def main():
     args = p.parse_args()
     config = json.load(open(os.path.join(args.build, "bench.json")))
     server, xserver = PageServer(args.port), XServer()
-    times = {}
+    times, cpus = {}, {}
     try:
         for _ in range(args.rounds):
             for live in [int(x) for x in args.live.split(",")]:
                 for name, minimum in SETTINGS.items():
-                    ms = one_run(config, server, xserver.display, minimum, live, args.churn)
+                    ms, cpu = one_run(config, server, xserver.display, minimum, live, args.churn)
                     times.setdefault((live, name), []).append(ms)
-                    print(f"live {live} KB, {name}: {ms:.0f} ms", file=sys.stderr, flush=True)
+                    cpus.setdefault((live, name), []).append(cpu)
+                    print(f"live {live} KB, {name}: {ms:.0f} ms, CPU {cpu:.0f} ms", file=sys.stderr,
+                          flush=True)
     finally:
         xserver.stop()
         server.stop()
-    print(f"| live set | {' | '.join(SETTINGS)} | ratio |")
-    print("|---|" + "---|" * (len(SETTINGS) + 1))
+    print("| live set | figure | " + " | ".join(SETTINGS) + " | ratio |")
+    print("|---|---|" + "---|" * (len(SETTINGS) + 1))
     for live in [int(x) for x in args.live.split(",")]:
-        cells = []
-        for name in SETTINGS:
-            t = times[(live, name)]
-            cells.append(f"{statistics.median(t):.0f} ms ({min(t):.0f}–{max(t):.0f})")
-        base, ours = (statistics.median(times[(live, n)]) for n in SETTINGS)
-        print(f"| {live} KB | {' | '.join(cells)} | {ours / base:.2f}× |")
+        for label, table in (("page's time", times), ("CPU of the tree", cpus)):
+            cells = []
+            for name in SETTINGS:
+                t = table[(live, name)]
+                cells.append(f"{statistics.median(t):.0f} ms ({min(t):.0f}–{max(t):.0f})")
+            base, ours = (statistics.median(table[(live, n)]) for n in SETTINGS)
+            print(f"| {live} KB | {label} | {' | '.join(cells)} | {ours / base:.2f}× |")
 
 
 if __name__ == "__main__":
