@@ -25,6 +25,7 @@ import argparse
 import datetime
 import json
 import os
+import signal
 import sys
 import time
 
@@ -267,6 +268,9 @@ def stop_all(soaked):
 
 def main():
     args = arguments()
+    # A run stopped with SIGTERM stops its programs as Ctrl-C does, through
+    # the `finally`s, instead of leaving them running without their server.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     config = json.load(open(os.path.join(args.build, "bench.json")))
     started = datetime.datetime.now(datetime.timezone.utc)
     load_before = os.getloadavg()
