@@ -57,6 +57,10 @@ def arguments():
                    help="idle: comma-separated kinds of page (default: all)")
     p.add_argument("--kill-every", type=float, default=None,
                    help="use: seconds between kills of the web process (default 240; short 60)")
+    p.add_argument("--actions", default="",
+                   help="use: comma-separated actions to cycle through instead of the day's\n"
+                        "(link, form, bridge, blank, back, forward, alert, confirm, popup,\n"
+                        "reload), to attribute a growth to some of them")
     p.add_argument("--zelt", default=None, help="another build of Quillon to soak (attribution)")
     p.add_argument("--breakdown", action="store_true",
                    help="idle: also report which mappings of each web process grew most")
@@ -188,7 +192,7 @@ def breakdown(soaked):
 
 
 def run_use(args, config, server, display):
-    day = soak_use.Day(server)
+    day = soak_use.Day(server, [a for a in args.actions.split(",") if a] or None)
     program = zelt_program(config, args.zelt)
     server.home = "/use/a.html"
 

@@ -43,14 +43,14 @@ class Day:
     """The server's side of the day: the next action for whichever page asks,
     and what the pages reported."""
 
-    def __init__(self, server):
-        self.server, self.n = server, 0
+    def __init__(self, server, cycle=None):
+        self.server, self.n, self.cycle = server, 0, cycle or CYCLE
         server.answers["/__use/next"] = self.next_action
         for name in PAGES:
             server.made[f"/use/{name}.html"] = ("text/html; charset=utf-8", page(name))
 
     def next_action(self, _query):
-        action = CYCLE[self.n % len(CYCLE)]
+        action = self.cycle[self.n % len(self.cycle)]
         self.n += 1
         return {"action": action, "n": self.n}
 
