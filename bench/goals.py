@@ -1,4 +1,5 @@
 """Quillon's figures against its goals, in words, from the run's summary."""
+import programs
 
 MB = 1_000_000
 
@@ -33,8 +34,12 @@ def text(summary, extra, launches):
                                           "(goal ≤ +0.10)"))
     burst = _ratio_goal(summary, "burst_cpu_s", "floor", 0.5, "CPU burst after load")
     lines.append(burst and burst + " (read as 'well below': at most half)")
-    lines.append(_ratio_goal(summary, "burst_cpu_s", "chromium", 2.0,
-                             "CPU from load to settle (load + 5 s, whole tree)"))
+    # Where Quillon draws in software it draws classic scroll bars, and the
+    # goal is Chromium's own figure; with a GPU the overlay bars stay.
+    software = programs.software_path()
+    lines.append(_ratio_goal(summary, "burst_cpu_s", "chromium", 1.0 if software else 2.0,
+                             "CPU from load to settle (load + 5 s, whole tree, "
+                             + ("software path)" if software else "GPU path)")))
     bridge = extra.get("bridge")
     if bridge is not None:
         if bridge["measured"]:

@@ -41,13 +41,19 @@ def catalogue(config):
     }
 
 
+def software_path():
+    """Whether Quillon draws in software on this machine: no GPU render
+    node, or Mesa told to render in software."""
+    return bool(os.environ.get("LIBGL_ALWAYS_SOFTWARE")) or not glob.glob("/dev/dri/renderD*")
+
+
 def floor_painting_as_quillon(config, evaluate=True):
     """The floor painting the way Quillon does on this machine (without the
     GPU where Quillon does without it), evaluating the integration script
     once a second unless told not to: beside Quillon, the two web processes
     would otherwise differ by the whole GL stack."""
     floor, script = config["floor"], config["integration_script"]
-    lean = bool(os.environ.get("LIBGL_ALWAYS_SOFTWARE")) or not glob.glob("/dev/dri/renderD*")
+    lean = software_path()
     accel = ["--no-accel"] if lean else []
     evaluation = ["--eval", script] if evaluate else []
     return Program("floor", "floor + 1 Hz eval" if evaluate else "floor",
