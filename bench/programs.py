@@ -43,8 +43,10 @@ def catalogue(config):
 
 def software_path():
     """Whether Quillon draws in software on this machine: no GPU render
-    node, or Mesa told to render in software."""
-    return bool(os.environ.get("LIBGL_ALWAYS_SOFTWARE")) or not glob.glob("/dev/dri/renderD*")
+    node, or Mesa told to render in software (with the values Mesa and
+    Quillon read as true; "0" is no)."""
+    forced = os.environ.get("LIBGL_ALWAYS_SOFTWARE", "").lower() in ("1", "true", "y", "yes")
+    return forced or not glob.glob("/dev/dri/renderD*")
 
 
 def floor_painting_as_quillon(config, evaluate=True):
