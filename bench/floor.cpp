@@ -2,12 +2,16 @@
 // persistent network session, showing one page, and nothing else. Whatever
 // Quillon costs above this is Quillon's own.
 //
-//   bench_floor [--no-accel] [--feature NAME=0|1]... [--eval FILE [--every MS] [--uri URI]
-//               [--world NAME] [--function]] URL
+//   bench_floor [--no-accel] [--feature NAME=0|1]... [--network-memory MB]
+//               [--eval FILE [--every MS] [--uri URI] [--world NAME] [--function]] URL
 //
 // --no-accel  turns WebKit's hardware acceleration off (to attribute costs);
 // --feature NAME=0|1 turns one of the engine's features (webkit_settings_get_all_features)
 //             off or on, to attribute a cost or a behaviour to it;
+// --network-memory MB gives the network process the engine's memory-pressure
+//             policy with a limit of MB megabytes, polled every 5 seconds
+//             (without it the engine does not poll that process at all): to
+//             see what of that process's size the engine can give back;
 // --eval FILE evaluates FILE in the page once a second, as Quillon's
 //             integration loop does, so the engine's share of that cost can
 //             be told from ours;
@@ -39,6 +43,7 @@ struct Options {
   const char* source_uri = nullptr;
   const char* world = nullptr;
   bool function = false;
+  unsigned network_memory_mb = 0;
   const char* url = nullptr;
 };
 
@@ -53,6 +58,9 @@ bool parse(int argc, char** argv, Options& options) {
       const std::string value = given.substr(equals + 1);
       if (value != "0" && value != "1") return false;
       options.features.emplace_back(given.substr(0, equals), value == "1");
+    } else if (std::strcmp(argv[i], "--network-memory") == 0 && i + 1 < argc) {
+      options.network_memory_mb = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+      if (options.network_memory_mb == 0) return false;
     } else if (std::strcmp(argv[i], "--eval") == 0 && i + 1 < argc) {
       options.eval_file = argv[++i];
     } else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc) {
@@ -95,6 +103,14 @@ gboolean evaluate(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+void set_network_memory(unsigned limit_mb) {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, limit_mb);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 5.0);
+  webkit_network_session_set_memory_pressure_settings(pressure);
+  webkit_memory_pressure_settings_free(pressure);
+}
+
 WebKitNetworkSession* persistent_session() {
   char* data = g_build_filename(g_get_user_data_dir(), "bench-floor", nullptr);
   char* cache = g_build_filename(g_get_user_cache_dir(), "bench-floor", nullptr);
@@ -131,8 +147,8 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     std::fprintf(
         stderr,
-        "usage: %s [--no-accel] [--feature NAME=0|1]... [--eval FILE [--every MS] [--uri URI] "
-        "[--world NAME] [--function]] URL\n",
+        "usage: %s [--no-accel] [--feature NAME=0|1]... [--network-memory MB] [--eval FILE "
+        "[--every MS] [--uri URI] [--world NAME] [--function]] URL\n",
         argv[0]);
     return 2;
   }
@@ -149,6 +165,7 @@ int main(int argc, char** argv) {
   }
   gtk_init();
 
+  if (options.network_memory_mb) set_network_memory(options.network_memory_mb);
   WebKitNetworkSession* session = persistent_session();
   WebKitSettings* settings = webkit_settings_new();
   if (options.no_accel)

@@ -60,7 +60,8 @@ def arguments():
     p.add_argument("--actions", default="",
                    help="use: comma-separated actions to cycle through instead of the day's\n"
                         "(link, form, bridge, blank, back, forward, alert, confirm, popup,\n"
-                        "reload), to attribute a growth to some of them")
+                        "reload), to attribute a growth to some of them; also leave (a beacon\n"
+                        "sent as the page follows its link, not in the day)")
     p.add_argument("--zelt", default=None, help="another build of Quillon to soak (attribution)")
     p.add_argument("--breakdown", action="store_true",
                    help="idle: also report which mappings of each web process grew most")

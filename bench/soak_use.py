@@ -45,25 +45,28 @@ class Day:
 
     def __init__(self, server, cycle=None):
         self.server, self.n, self.cycle = server, 0, cycle or CYCLE
+        self.handed = {}  # action -> how many times a page was given it
         server.answers["/__use/next"] = self.next_action
         for name in PAGES:
             server.made[f"/use/{name}.html"] = ("text/html; charset=utf-8", page(name))
 
     def next_action(self, _query):
-        action = self.cycle[self.n % len(self.cycle)]
-        self.n += 1
-        return {"action": action, "n": self.n}
+        with self.server.cond:
+            action = self.cycle[self.n % len(self.cycle)]
+            self.n += 1
+            self.handed[action] = self.handed.get(action, 0) + 1
+            return {"action": action, "n": self.n}
 
     def counts(self):
-        """How many of each report kind and action the pages sent."""
+        """How many times each action was handed out, and how many times the
+        pages reported each event (loaded, shown)."""
         out = {}
         with self.server.cond:
             reports = [body for _, path, body in self.server.reports if path == "/__use"]
+            out.update(self.handed)
         for body in reports:
-            if not isinstance(body, dict):
-                continue
-            key = body.get("action") or body.get("event")
-            out[key] = out.get(key, 0) + 1
+            if isinstance(body, dict) and body.get("event"):
+                out[body["event"]] = out.get(body["event"], 0) + 1
         return out
 
 

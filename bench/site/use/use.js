@@ -29,6 +29,11 @@
 
   var actions = {
     link: function () { click('a.next'); },
+    // As analytics do: a beacon as the page is left, then the link.
+    leave: function () {
+      navigator.sendBeacon('/__use/left', JSON.stringify({ path: location.pathname }));
+      click('a.next');
+    },
     blank: function () { click('a.blank'); },
     form: function () { click('form.note button'); },
     back: function () { history.back(); },
@@ -61,11 +66,16 @@
     timer = setTimeout(next, ms);
   }
 
+  // The server counts the actions it hands out; the page reports only its
+  // loads, seconds before it acts. A report sent as the page leaves would
+  // still be in flight when the document goes, and the engine's network
+  // process keeps about 13 KB of every such request (a beacon or a keepalive
+  // fetch) for good: the soak would measure its own reports. The `leave`
+  // action does exactly that, to measure it on purpose.
   function next() {
     fetch('/__use/next', { cache: 'no-store' })
       .then(function (r) { return r.json(); })
       .then(function (step) {
-        report('action', { action: step.action, n: step.n });
         schedule(STAY_MS);
         (actions[step.action] || function () {})();
       })
