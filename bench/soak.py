@@ -15,11 +15,14 @@ a form, back and forward, a pop-up, calls to the shell, the integration
 script's dialogs, a reload, every few seconds; its web process is killed
 every few minutes. Goals: every page back after every kill, no crash, and
 each process's size at the end within 10 % of its size at the baseline.
+`--program floor --kill-every 0` drives the bare window through the same
+pages instead (without the shell and the dialogs), to tell the engine's share.
 
     make soak                       # idle, 120 minutes, every kind of page
     make soak SOAK_MODE=use         # use, 60 minutes
     make soak-short                 # both, a few minutes each
     bench/soak.py --build build-bench --mode idle --minutes 30 --pages note,poll
+    bench/soak.py --mode use --short --actions leave --program floor --kill-every 0 --port 47950
 """
 import argparse
 import datetime
@@ -56,21 +59,42 @@ def arguments():
     p.add_argument("--pages", default=",".join(soak_pages.KINDS),
                    help="idle: comma-separated kinds of page (default: all)")
     p.add_argument("--kill-every", type=float, default=None,
-                   help="use: seconds between kills of the web process (default 240; short 60)")
+                   help="use: seconds between kills of the web process (default 240; short 60;\n"
+                        "0: none)")
     p.add_argument("--actions", default="",
                    help="use: comma-separated actions to cycle through instead of the day's\n"
                         "(link, form, bridge, blank, back, forward, alert, confirm, popup,\n"
                         "reload), to attribute a growth to some of them; also leave (a beacon\n"
                         "sent as the page follows its link, not in the day)")
     p.add_argument("--zelt", default=None, help="another build of Quillon to soak (attribution)")
+    p.add_argument("--program", choices=["zelt", "floor"], default="zelt",
+                   help="use: the program to drive; floor (the bare window evaluating the\n"
+                        "script, to tell the engine's share) needs --kill-every 0, since it\n"
+                        "does not bring a page back after its web process ends")
     p.add_argument("--breakdown", action="store_true",
                    help="idle: also report which mappings of each web process grew most")
+    p.add_argument("--port", type=int, default=None,
+                   help="use, with --program floor: another port for the page server, so that\n"
+                        "the floor's run can share the machine with Quillon's (whose port is\n"
+                        "built in)")
     p.add_argument("--out", default=None, help="JSON file for the raw samples")
     args = p.parse_args()
     long_minutes = 120.0 if args.mode == "idle" else 60.0
     args.minutes = args.minutes or (5.0 if args.short else long_minutes)
     args.baseline = args.baseline if args.baseline is not None else (60.0 if args.short else 300.0)
-    args.kill_every = args.kill_every or (60.0 if args.short else 240.0)
+    if args.kill_every is None:
+        args.kill_every = 60.0 if args.short else 240.0
+    if args.program == "floor" and args.kill_every:
+        p.error("--program floor needs --kill-every 0")
+    args.actions = [a for a in args.actions.split(",") if a] or None
+    if args.program == "floor":
+        # The bare window has neither the shell nor the integration script's
+        # dialogs (the engine's own would wait for an answer nobody gives).
+        args.actions = args.actions or [a for a in soak_use.CYCLE if a not in soak_use.NEEDS_QUILLON]
+        if set(args.actions) & soak_use.NEEDS_QUILLON:
+            p.error(f"--program floor cannot do {sorted(soak_use.NEEDS_QUILLON)}")
+    elif args.port is not None:
+        p.error("--port goes with --program floor: Quillon's port is built in")
     return args
 
 
@@ -193,18 +217,22 @@ def breakdown(soaked):
 
 
 def run_use(args, config, server, display):
-    day = soak_use.Day(server, [a for a in args.actions.split(",") if a] or None)
-    program = zelt_program(config, args.zelt)
-    server.home = "/use/a.html"
+    day = soak_use.Day(server, args.actions)
+    if args.program == "floor":
+        program, url = programs.floor_painting_as_quillon(config), server.url + "use/a.html"
+    else:  # Quillon reaches the day's first page through the redirect of "/"
+        program, url = zelt_program(config, args.zelt), server.url
+        server.home = "/use/a.html"
 
     def wait(running, started):
         got = server.wait("/__use", started + 60, running.alive,
                           match=lambda b: isinstance(b, dict) and b.get("event") == "loaded")
         return got[0] if got else None
 
-    zelt = start("use/zelt", "Quillon in use", program, server, display, server.url, wait)
+    zelt = start(f"use/{args.program}", f"{program.label} in use", program, server, display, url,
+                 wait)
     t0 = zelt.shown_at
-    kills = soak_use.kill_times(args.minutes, args.baseline, args.kill_every)
+    kills = soak_use.kill_times(args.minutes, args.baseline, args.kill_every) if args.kill_every else []
     progress(f"soak: in use for {args.minutes:g} min; kills at {[round(k) for k in kills]} s")
     backs = []
 
@@ -251,11 +279,15 @@ def use_report(zelt, args, backs, counts, crashed):
         slope = f"{f['mb_per_h']:+.2f}" if f["mb_per_h"] is not None else "—"
         lines.append(f"| {role} | {f['base_mb']:.1f} | {f['end_mb']:.1f} | {change * 100:+.1f} % "
                      f"{'met' if ok else 'MISSED'} | {slope} |")
-    back_ok = bool(backs) and all(b["back_s"] is not None for b in backs)
     times = [b["back_s"] for b in backs if b["back_s"] is not None]
-    lines += ["", f"- [{'met' if back_ok else 'MISSED'}] page back after every kill: "
-              f"{len(times)} of {len(backs)}"
-              + (f" (after {min(times):.1f}–{max(times):.1f} s)" if times else ""),
+    if args.kill_every:
+        back_ok = bool(backs) and len(times) == len(backs)
+        back_line = (f"- [{'met' if back_ok else 'MISSED'}] page back after every kill: "
+                     f"{len(times)} of {len(backs)}"
+                     + (f" (after {min(times):.1f}–{max(times):.1f} s)" if times else ""))
+    else:
+        back_ok, back_line = True, "- no kills (--kill-every 0)"
+    lines += ["", back_line,
               f"- [{'met' if not crashed else 'MISSED'}] no crash"
               + (f": {crashed}" if crashed else ""),
               f"- what the pages did: {json.dumps(counts, sort_keys=True)}", "",
@@ -279,7 +311,7 @@ def main():
     config = json.load(open(os.path.join(args.build, "bench.json")))
     started = datetime.datetime.now(datetime.timezone.utc)
     load_before = os.getloadavg()
-    server = PageServer(config["port"])
+    server = PageServer(args.port or config["port"])
     xserver = XServer()
     try:
         run = run_idle if args.mode == "idle" else run_use
@@ -292,7 +324,8 @@ def main():
         "machine": machine.describe(config["source_dir"]),
         "load_average_before_after": [load_before, os.getloadavg()],
         "settings": {k: getattr(args, k) for k in ("mode", "minutes", "baseline", "interval",
-                                                   "pages", "kill_every", "zelt")},
+                                                   "pages", "kill_every", "zelt", "program",
+                                                   "actions")},
     })
     out = args.out or os.path.join(config["source_dir"], "bench", "results",
                                    f"soak-{args.mode}-" + started.strftime("%Y%m%d-%H%M%S") + ".json")

@@ -10,6 +10,8 @@ import time
 # the shell, dialogs and a reload now and then.
 CYCLE = ["link", "form", "bridge", "blank", "back", "forward", "alert", "link", "popup",
          "confirm", "form", "back", "reload", "link", "bridge", "forward"]
+# Actions only Quillon can take: the shell, the integration script's dialogs.
+NEEDS_QUILLON = {"bridge", "alert", "confirm"}
 BACK_LIMIT = 30.0  # seconds a page may take to come back after a kill
 PAGES = ["a", "b", "c"]  # each links to the next, and the last to the first
 
