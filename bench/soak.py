@@ -328,7 +328,8 @@ def main():
                                                    "actions")},
     })
     out = args.out or os.path.join(config["source_dir"], "bench", "results",
-                                   f"soak-{args.mode}-" + started.strftime("%Y%m%d-%H%M%S") + ".json")
+                                   f"soak-{args.mode}-" + started.strftime("%Y%m%d-%H%M%S")
+                                   + f"-{os.getpid()}.json")
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     with open(out, "w") as f:
         json.dump(results, f, indent=1)
