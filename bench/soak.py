@@ -229,9 +229,9 @@ def run_use(args, config, server, display):
                           match=lambda b: isinstance(b, dict) and b.get("event") == "loaded")
         return got[0] if got else None
 
-    zelt = start(f"use/{args.program}", f"{program.label} in use", program, server, display, url,
-                 wait)
-    t0 = zelt.shown_at
+    driven = start(f"use/{args.program}", f"{program.label} in use", program, server, display,
+                   url, wait)
+    t0 = driven.shown_at
     kills = soak_use.kill_times(args.minutes, args.baseline, args.kill_every) if args.kill_every else []
     progress(f"soak: in use for {args.minutes:g} min; kills at {[round(k) for k in kills]} s")
     backs = []
@@ -239,26 +239,26 @@ def run_use(args, config, server, display):
     def each_sample(now):
         while kills and now - t0 >= kills[0]:
             at = kills.pop(0)
-            back = soak_use.kill_and_wait_back(zelt, server, t0)
+            back = soak_use.kill_and_wait_back(driven, server, t0)
             backs.append({"at_s": at, "back_s": back})
             progress(f"soak: web process killed at {at:.0f} s, page back "
                      + (f"after {back:.1f} s" if back is not None else "NEVER"))
 
     try:
-        run_clock([zelt], args, t0, each_sample)
+        run_clock([driven], args, t0, each_sample)
         crashed = None
     except RuntimeError as e:
         crashed = str(e)
     finally:
-        tails = stop_all([zelt])
-    table = use_report(zelt, args, backs, day.counts(), crashed)
+        tails = stop_all([driven])
+    table = use_report(driven, args, backs, day.counts(), crashed)
     return table, {"backs": backs, "counts": day.counts(), "crashed": crashed,
-                   "figures": zelt.figures(args.baseline), "samples": {"zelt": zelt.raw()},
+                   "figures": driven.figures(args.baseline), "samples": {args.program: driven.raw()},
                    "stderr_tail": tails}
 
 
-def use_report(zelt, args, backs, counts, crashed):
-    figures = zelt.figures(args.baseline)
+def use_report(driven, args, backs, counts, crashed):
+    figures = driven.figures(args.baseline)
     roles = sorted(figures)
     step = 300 if args.minutes >= 30 else 60
     marks = [m for m in range(0, int(args.minutes * 60) + 1, step)]
@@ -266,7 +266,7 @@ def use_report(zelt, args, backs, counts, crashed):
              "| process | " + " | ".join(f"{m // 60} min" for m in marks) + " |",
              "|---|" + "---|" * len(marks)]
     for role in roles:
-        cells = [zelt.size_at(role, m) for m in marks]
+        cells = [driven.size_at(role, m) for m in marks]
         lines.append(f"| {role} | " + " | ".join(f"{c:.1f}" if c else "—" for c in cells) + " |")
     lines += ["", "| process | at baseline | at the end | change (goal within ±10 %) | slope, MB/h |",
               "|---|---|---|---|---|"]
