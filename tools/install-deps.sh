@@ -14,7 +14,7 @@
 set -eu
 PKGS="cmake g++ make pkg-config libgtk-4-dev libwebkitgtk-6.0-dev nlohmann-json3-dev libbrotli-dev
 libgtest-dev xvfb xauth xdotool x11-utils dbus dbus-x11 python3 python3-pytest desktop-file-utils
-appstream clang clang-format libclang-rt-14-dev python3-gi at-spi2-core dpkg-dev file
+appstream clang clang-format libclang-rt-dev python3-gi at-spi2-core dpkg-dev file
 gir1.2-gtk-4.0 gir1.2-pango-1.0 pulseaudio gstreamer1.0-pulseaudio iproute2 fonts-noto-cjk
 openbox sway grim wl-clipboard libwayland-dev libwayland-bin libxkbcommon-dev
 wayland-protocols lintian python3-debian libxtst-dev"
