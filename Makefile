@@ -3,6 +3,9 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
+# The end-to-end fixture site's loopback port; two suites on one machine
+# (Debian 12's and the Debian 13 root's, which shares its network) need two.
+E2E_PORT   ?=
 
 .PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench-build bench soak \
         soak-short clean format format-check
@@ -23,7 +26,7 @@ package: build
 	cmake --build $(BUILD) -j $(JOBS) --target package
 
 test: deps format-check
-	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON
+	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON $(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT))
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	$(MAKE) unit e2e unit-sanitized fuzz-short
 

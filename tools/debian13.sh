@@ -19,6 +19,8 @@ set -eu
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
 ROOT=${DEBIAN13_ROOT:-/var/cache/quillon/debian13-root}
+# Where in the root the copy goes: two trees tested at once need two.
+COPY=${DEBIAN13_COPY:-/src}
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
@@ -47,17 +49,17 @@ make_root() {
 
 [ -x "$ROOT/usr/bin/make" ] || make_root
 command -v rsync >/dev/null || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q rsync
-$SUDO mkdir -p "$ROOT/src"
+$SUDO mkdir -p "$ROOT$COPY"
 # With its history (the format check asks git which files are sources).
 # Ignored files (the build folders among them) are neither copied nor,
 # in the copy, deleted.
-$SUDO rsync -a --delete --filter=':- .gitignore' "$SRC/" "$ROOT/src/"
+$SUDO rsync -a --delete --filter=':- .gitignore' "$SRC/" "$ROOT$COPY/"
 
 # Inside: the engine's sandbox (bubblewrap) refuses a root that is not a
 # mount point of its own, so the root is bound onto itself first.
 # shellcheck disable=SC2016
 exec $SUDO unshare --mount --propagation private sh -eu -c '
-  root=$1; shift
+  root=$1 copy=$2; shift 2
   mount --bind "$root" "$root"
   mount -t proc proc "$root/proc"
   mount --rbind /sys "$root/sys"
@@ -66,5 +68,5 @@ exec $SUDO unshare --mount --propagation private sh -eu -c '
   mount -t tmpfs -o mode=755 tmpfs "$root/run"
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
   exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-    TERM="${TERM:-dumb}" CI="${CI:-}" LANG=C.UTF-8 sh -c "cd /src && exec \"\$@\"" sh "$@"
-' sh "$ROOT" "$@"
+    TERM="${TERM:-dumb}" CI="${CI:-}" LANG=C.UTF-8 sh -c "cd \"\$0\" && exec \"\$@\"" "$copy" "$@"
+' sh "$ROOT" "$COPY" "$@"
