@@ -17,6 +17,7 @@
 // - open_in_browser opens exactly the addresses of the opener's scope.
 #include <clocale>
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

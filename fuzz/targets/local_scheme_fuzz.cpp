@@ -11,6 +11,7 @@
 //   or fragment in it;
 // - a content type is one the sniff or the suffix table can give, and a
 //   ".svg" path is always "image/svg+xml".
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 // Semantic-version parsing of any text. The grammar is strict, so a text that
 // parses is already in its canonical form: writing the version back must give
 // the same text, and parsing that again the same version.
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,7 @@
 // written back must parse to the same parts (the gate and the opener compare
 // addresses after such a round trip), and the lossy decoders must always
 // produce valid UTF-8 and leave valid UTF-8 alone.
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -23,11 +23,16 @@ ScreenPoint view_origin_on_screen(GtkWidget* widget) {
   GdkSurface* surface = gtk_native_get_surface(native);
   if (GDK_IS_X11_SURFACE(surface)) {
     GdkDisplay* display = gdk_surface_get_display(surface);
-    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-    Window child;
     int root_x = 0, root_y = 0;
-    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface),
+    // GTK 4.18 deprecates its X11 calls along with the X11 backend, and
+    // offers nothing in their place: no GTK call tells where a surface is
+    // on the screen. While GTK draws on X11 at all, only the X server can
+    // say, so these stay until the backend goes.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    Window child;
+    XTranslateCoordinates(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface),
                           gdk_x11_display_get_xrootwindow(display), 0, 0, &root_x, &root_y, &child);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     // The X server counts in device pixels; the surface transform and the
     // page count in logical ones, which are the device's divided by the
     // surface's scale (GDK_SCALE=2 on a HiDPI screen).

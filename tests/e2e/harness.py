@@ -21,6 +21,8 @@ from waiting import wait_until
 from xserver import XServer
 
 CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
+# The GTK the program is built with, as (major, minor): where releases differ.
+GTK_VERSION = tuple(int(part) for part in CONFIG["gtk_version"].split(".")[:2])
 TITLE = "Quillonnet"
 SITE_DIR = os.path.join(os.path.dirname(__file__), "site")
 DISPLAY_KIND = os.environ.get("ZELT_E2E_DISPLAY", "x11")

@@ -12,7 +12,7 @@ from urllib.parse import quote
 
 import pytest
 
-from harness import wait_until
+from harness import GTK_VERSION, wait_until
 from pages import report_of, start, visible_windows, wait_main_window_alone, wait_toplevel
 
 FILE_PORTAL = os.path.join(os.path.dirname(__file__), "tools", "file_portal.py")
@@ -47,40 +47,54 @@ def file_portal(base_env, home):
         proc.wait(timeout=10)
 
 
-@pytest.mark.parametrize("multiple", [False, True], ids=["one file", "several files"])
+PORTAL_FILES = ["chosen file ü.txt", "second;$(file).txt"]
+
+
+@pytest.mark.parametrize("multiple,steps", [
+    # Each step: the files the portal answers with (None: cancelled) and what
+    # the page hears.
+    (False, [(PORTAL_FILES[:1], "chosen"), (None, "cancelled")]),
+    (False, [(None, "cancelled"), (PORTAL_FILES[:1], "chosen")]),
+    (True, [(PORTAL_FILES, "chosen"), (None, "cancelled"), (None, "cancelled")]),
+    # Only files that are there reach the page.
+    (False, [(["no such file.txt"], "cancelled")]),
+], ids=["one file, then cancelled", "cancelled first, then one file",
+        "several files, then cancelled twice", "a file that is not there"])
 def test_a_file_input_asks_the_system_chooser_and_gets_the_chosen_files(
-        launch, site, base_env, home, file_portal, multiple):
-    names = ["chosen file ü.txt", "second;$(file).txt"] if multiple else ["chosen file ü.txt"]
-    paths = [os.path.join(home.root, name) for name in names]
-    for path in paths:
-        with open(path, "w") as f:
+        launch, site, base_env, home, file_portal, multiple, steps):
+    for name in PORTAL_FILES:
+        with open(os.path.join(home.root, name), "w") as f:
             f.write("chosen")
-    requests = file_portal([{"uris": ["file://" + quote(p) for p in paths]}, {"cancel": True}])
+    requests = file_portal([{"cancel": True} if names is None else
+                            {"uris": ["file://" + quote(os.path.join(home.root, n)) for n in names]}
+                            for names, _ in steps])
     page = "/behaviour/file_input.html?guard" + ("&multiple" if multiple else "")
     app = start(launch, site, page, env=dict(base_env, GDK_DEBUG="portals"))
     ready = report_of(site, "ready")
     app.move_to(640, 400)
-    app.click()
-    # In any order: a selection of several files has none.
-    assert sorted(report_of(site, "chosen")["names"]) == sorted(names)
-    asked = requests()
-    assert len(asked) == 1
-    # Modal to the program's window; several files only when the input asks.
-    if app.screen.kind == "x11":
-        assert asked[0]["parent"] == f"x11:{int(app.window):x}"
-    else:
-        # A handle the compositor gave the window for this (xdg-foreign).
-        assert re.fullmatch(r"wayland:\S+", asked[0]["parent"]), asked[0]["parent"]
-    assert asked[0]["options"]["modal"] is True
-    assert asked[0]["options"]["multiple"] is multiple
-    # Cancelled the second time: the input keeps the files it has.
-    before = len(site.reports)
-    app.click()
-    cancelled = report_of(site, "cancelled")
-    assert len(requests()) == 2
-    assert cancelled["doc"] == ready["doc"]
-    assert sorted(cancelled["names"]) == sorted(names)
-    assert [r for r in site.reports[before:] if r["kind"] == "chosen"] == []
+    held = []
+    for count, (names, heard) in enumerate(steps, start=1):
+        before = len(site.reports)
+        app.click()
+        answer = next_report(site, ("chosen", "cancelled"), before)
+        # The same document: a cancel does not cost the page (or the window).
+        assert answer["doc"] == ready["doc"]
+        # In any order: a selection of several files has none. Cancelled,
+        # the input keeps what it had.
+        if heard == "chosen":
+            held = sorted(names)
+        assert (answer["kind"], sorted(answer["names"])) == (heard, held)
+        asked = requests()
+        assert len(asked) == count
+        # Modal to the program's window; several files only when the input asks.
+        if app.screen.kind == "x11":
+            assert asked[-1]["parent"] == f"x11:{int(app.window):x}"
+        else:
+            # A handle the compositor gave the window for this (xdg-foreign).
+            assert re.fullmatch(r"wayland:\S+", asked[-1]["parent"]), asked[-1]["parent"]
+        assert asked[-1]["options"]["modal"] is True
+        assert asked[-1]["options"]["multiple"] is multiple
+    assert app.proc.poll() is None, app.stderr()
 
 
 OFFERED = ["chosen file ü.txt", "second;$(file).txt"]
@@ -178,12 +192,56 @@ def type_text(app, text):
             app.xdotool("key", "space")
 
 
+def click_in(app, window, x, y, *held):
+    for key in held:
+        app.xdotool("keydown", key)
+    app.xdotool("mousemove", "--window", window, x, y)
+    app.xdotool("click", "1")
+    for key in reversed(held):
+        app.xdotool("keyup", key)
+
+
+def opening_in(home, base_env, folder):
+    """How to start the program so that GTK 4.10's chooser opens in
+    `folder`: its user's setting to open in the folder the program was
+    started in (startup-mode), through GLib's settings file. That chooser
+    goes to a typed folder unreliably (in some runs it answers with the
+    folder instead) and its accessible rows keep the names of a folder shown
+    before; opened there it lists the folder from the start."""
+    if GTK_VERSION < (4, 10):
+        return {}
+    settings = os.path.join(home.config, "glib-2.0", "settings")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "keyfile"), "w") as f:
+        f.write("[org/gtk/gtk4/settings/file-chooser]\nstartup-mode='cwd'\n")
+    return {"env": dict(base_env, GSETTINGS_BACKEND="keyfile"), "cwd": folder}
+
+
+def choose_by_pointer(app, a11y, chooser, title, names):
+    """GTK 4.10's chooser, opened in the folder of `names` (opening_in):
+    the rows of `names` clicked (more with Ctrl held), then Open, as its
+    user does; the rows are found by the names they show."""
+    def rows():
+        cells = {n.name: n for n in a11y.nodes(app.pid)
+                 if n.window == title and n.role == "grid cell" and n.name in names}
+        return cells if len(cells) == len(names) else None
+    cells = wait_until(rows, 10, 0.2, "the chooser to list the files")
+    for i, name in enumerate(names):
+        click_in(app, chooser, cells[name].x + 40, cells[name].centre[1], *(["ctrl"] if i else []))
+    button = next(n for n in a11y.nodes(app.pid) if n.window == title and n.role == "button"
+                  and n.name == "Open")
+    click_in(app, chooser, *button.centre)
+
+
 def choose_in_own_chooser(app, a11y, screen, chooser, title, folder, names):
-    """Picks `names` from `folder` with the keyboard, as a user does: one
-    file by typing its path; several by going to the folder that holds
-    exactly them and selecting all. None cancels."""
+    """Picks `names` from `folder` as a user does: on GTK 4.8 with the
+    keyboard, one file by typing its path, several by going to the folder
+    that holds exactly them and selecting all; on GTK 4.10 and later with
+    the pointer (choose_by_pointer). None cancels."""
     if names is None:
         app.xdotool("key", "Escape")
+    elif GTK_VERSION >= (4, 10):
+        choose_by_pointer(app, a11y, chooser, title, names)
     elif len(names) == 1:
         app.xdotool("key", "ctrl+l")
         type_text(app, os.path.join(folder, names[0]))
@@ -202,8 +260,10 @@ def choose_in_own_chooser(app, a11y, screen, chooser, title, folder, names):
     # Each step: the files picked (None: cancelled) and what the page hears.
     (False, [(OFFERED[:1], "chosen")]),
     (False, [(OFFERED[1:], "chosen"), (None, "cancelled")]),
-    # GTK's chooser takes a typed name of no file, for programs that create it.
-    (False, [(["no such file.txt"], "cancelled")]),
+    # GTK 4.8's chooser takes a typed name of no file, for programs that create it.
+    pytest.param(False, [(["no such file.txt"], "cancelled")], marks=pytest.mark.skipif(
+        GTK_VERSION >= (4, 10), reason="GTK 4.10's chooser goes to the folder of a typed name "
+        "that names no file, and answers with none (the portal's case covers such an answer)")),
     (True, [(OFFERED, "chosen")]),
     (True, [(None, "cancelled")]),
 ], ids=["one file", "one file, then cancelled", "a name of no file", "several files",
@@ -211,11 +271,12 @@ def choose_in_own_chooser(app, a11y, screen, chooser, title, folder, names):
 @pytest.mark.x11_only("types into the chooser with xdotool and reads its X properties "
                       "(transient-for, modal)")
 def test_the_choosers_own_window_takes_the_keyboard_and_hands_the_page_the_chosen_files(
-        openbox, launch, site, a11y, screen, base_env, offered, multiple, steps):
+        openbox, launch, site, a11y, screen, base_env, home, offered, multiple, steps):
     # Without a portal GTK draws the chooser in the program's own process.
     assert portal_names(base_env) == []
     app = start(launch, site,
-                "/behaviour/file_input.html?guard" + ("&multiple" if multiple else ""))
+                "/behaviour/file_input.html?guard" + ("&multiple" if multiple else ""),
+                **opening_in(home, base_env, offered))
     ready = report_of(site, "ready")
     title = "Open Files" if multiple else "Open File"
     held = []

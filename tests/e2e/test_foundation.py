@@ -55,9 +55,12 @@ def test_cookie_survives_restart(launch, site, home):
 
 
 # Paths the program may own, and files that GLib, GTK and the web engine may
-# create under HOME on their own (the runtime folder, font and shader caches).
+# create under HOME on their own (the runtime folder, font and shader caches:
+# Mesa 22 on Debian 12 keeps its shaders in a folder of files, Mesa 25 on
+# Debian 13 in one database folder of its own name).
 OURS = (".local/share/com.zelt.desktop", ".cache/com.zelt.desktop")
-KNOWN_FOREIGN = ("run", ".cache/fontconfig", ".cache/mesa_shader_cache", ".config/dconf",
+KNOWN_FOREIGN = ("run", ".cache/fontconfig", ".cache/mesa_shader_cache",
+                 ".cache/mesa_shader_cache_db", ".config/dconf",
                  ".local/share/recently-used.xbel", ".cache/gstreamer-1.0")
 
 

@@ -267,7 +267,7 @@ TEST(OpenerPlugin, OpenUrlAppliesTheScope) {
     } else {
       EXPECT_TRUE(outcome.answers.last->ok) << c.args;
       ASSERT_EQ(opener.opened.size(), 1u) << c.args;
-      EXPECT_EQ(opener.opened[0].first, c.args["url"]);
+      EXPECT_EQ(opener.opened[0].first, c.args.at("url").get<std::string>());
     }
   }
 }

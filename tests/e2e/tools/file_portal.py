@@ -34,10 +34,12 @@ def request_path(sender, token):
 
 
 def respond(caller, path, answer):
-    if answer.get("cancel"):
-        response, results = 1, {}
-    else:
-        response, results = 0, {"uris": GLib.Variant("as", answer["uris"])}
+    # Every answer has its "uris", none when cancelled: the portal
+    # (xdg-desktop-portal) adds the list to whatever the chooser answered.
+    # GTK 4.18 reads the list without checking it is there, and an answer
+    # without one crashes the program: not one a portal sends.
+    response = 1 if answer.get("cancel") else 0
+    results = {"uris": GLib.Variant("as", answer.get("uris", []))}
     # Sent to the caller alone, as the portal does: GTK listens without a match rule.
     connection.emit_signal(caller, path, "org.freedesktop.portal.Request", "Response",
                            GLib.Variant("(ua{sv})", (response, results)))
