@@ -16,8 +16,8 @@
 //   "-"), and from open_in_browser only the `url` argument, byte for byte;
 // - open_in_browser opens exactly the addresses of the opener's scope.
 #include <clocale>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
