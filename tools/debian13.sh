@@ -4,6 +4,9 @@
 #
 #   tools/debian13.sh make test E2E_PORT=47812
 #
+# DEBIAN13_ROOT is where the root is kept, DEBIAN13_COPY where in it the
+# copy goes, DEBIAN13_FRESH=1 makes both anew.
+#
 # The copy holds the files git tracks and the new ones it does not ignore,
 # as they are in the work tree; the copy's own build folders are kept from
 # one run to the next, so a second run builds only what changed. The root
@@ -47,6 +50,9 @@ make_root() {
   $SUDO mv "$ROOT.new" "$ROOT"
 }
 
+# DEBIAN13_FRESH=1: a new root, as on a machine that never had one (CI),
+# so that nothing installed by hand in an old one can hide a missing step.
+[ "${DEBIAN13_FRESH:-}" != 1 ] || $SUDO rm -rf "$ROOT"
 [ -x "$ROOT/usr/bin/make" ] || make_root
 command -v rsync >/dev/null || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q rsync
 $SUDO mkdir -p "$ROOT$COPY"
