@@ -17,6 +17,7 @@ _ACCESSIBLE = "org.a11y.atspi.Accessible"
 _TIMEOUT_MS = 5000
 _RELATIVE_TO_WINDOW = 1
 _STATE_FOCUSED = 12  # ATSPI_STATE_FOCUSED
+_LABELLED_BY = 2  # ATSPI_RELATION_LABELLED_BY
 
 
 @dataclass
@@ -84,8 +85,8 @@ class Accessibility:
 
     def _walk(self, name, path, window, depth, found):
         try:
-            role = self._call(self.bus, name, path, _ACCESSIBLE, "GetRoleName")[0]
-            label = self._get(name, path, _ACCESSIBLE, "Name")
+            role = self._role(name, path)
+            label = self._get(name, path, _ACCESSIBLE, "Name") or self._label(name, path)
             x, y, w, h = self._call(self.bus, name, path, "org.a11y.atspi.Component", "GetExtents",
                                     GLib.Variant("(u)", (_RELATIVE_TO_WINDOW,)))[0]
         except GLib.Error:
@@ -93,6 +94,20 @@ class Accessibility:
         found.append(Node(role, label, x, y, w, h, window, depth, (name, path)))
         for child_name, child_path in self._children(name, path):
             self._walk(child_name, child_path, window, depth + 1, found)
+
+    def _role(self, name, path):
+        """The role's name. The engine's web process (WebKitGTK 2.54) leaves
+        it empty where it names the role only in the user's language; in the
+        tests' C locale that is the same name."""
+        return (self._call(self.bus, name, path, _ACCESSIBLE, "GetRoleName")[0]
+                or self._call(self.bus, name, path, _ACCESSIBLE, "GetLocalizedRoleName")[0])
+
+    def _label(self, name, path):
+        """The name a screen reader gives a node that has none of its own: that
+        of the label it is labelled by, as GTK 4.18 does its menu items."""
+        relations = self._call(self.bus, name, path, _ACCESSIBLE, "GetRelationSet")[0]
+        return next((self._name(*targets[0]) for kind, targets in relations
+                     if kind == _LABELLED_BY and targets), "")
 
     def focused(self, node):
         """Whether the node has the keyboard focus (an item of an open menu

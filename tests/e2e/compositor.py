@@ -58,6 +58,8 @@ class Compositor(Pixels):
              "sway", "--unsupported-gpu", "-c", config],
             env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.ipc = wait_until(self._ipc_socket, 20, 0.05, "the compositor")
+        version = self.msg("-t", "get_version")
+        self.version = (version["major"], version["minor"])
         wait_until(self._output_ready, 20, 0.05, "the compositor's output")
         # The seat has no input devices of its own: wl_input gives it a
         # pointer and a keyboard.
@@ -203,8 +205,21 @@ class Compositor(Pixels):
     def launcher_env(self):
         """What a desktop's launcher gives a program it starts: a token to
         take the focus with, as the focus is never taken unasked here. GTK
-        4.8 reads it from DESKTOP_STARTUP_ID, as GNOME's launcher sets it."""
-        return {"DESKTOP_STARTUP_ID": self._input("token")}
+        4.8 reads it from DESKTOP_STARTUP_ID, as GNOME's launcher sets it,
+        later GTKs from XDG_ACTIVATION_TOKEN; launchers set both."""
+        token = self._input("token")
+        return {"DESKTOP_STARTUP_ID": token, "XDG_ACTIVATION_TOKEN": token}
+
+    def activation_focuses(self):
+        """Whether a launcher's token without an input event behind it gives
+        a running window the focus. sway 1.10 gives the focus only for a token
+        tied to a seat and an input event that a focused window of the
+        launcher received (which no launcher without a window of its own
+        has), and marks the window urgent instead; earlier sways focus it."""
+        return self.version < (1, 10)
+
+    def urgent(self, window):
+        return self.node(window)["urgent"]
 
     def key_down(self, window, key):
         self._input("down", key)

@@ -12,7 +12,7 @@ import time
 import pytest
 
 from a11y import subtree
-from harness import wait_until
+from harness import GTK_VERSION, wait_until
 from pages import report_of, start
 
 
@@ -24,26 +24,60 @@ PAGE_CONTENT = [
     ({"heading"}, "Quillon reading list"),
     ({"link"}, "Saved for later"),
     ({"push button", "button"}, "Mark all read"),
+    ({"entry"}, "Filter articles"),
 ]
+# What the focus goes to, Tab after Tab, from the page's start.
+TAB_ORDER = ["Saved for later", "Mark all read", "Filter articles"]
+
+# The engine's web process exports the page's accessible objects, and the
+# window's tree takes them in from GTK 4.14 on (Debian 13 has 4.18). GTK
+# 4.8, Debian 12's, cannot place another process's objects in a window's
+# tree: strict, so that these pass where they can and fail where they cannot.
+page_read_by_screen_readers = pytest.mark.xfail(
+    GTK_VERSION < (4, 14), strict=True, raises=AssertionError,
+    reason="GTK 4.8 cannot place the web process's accessible objects in the window's tree")
 
 
-@pytest.mark.xfail(strict=True, raises=AssertionError, reason=(
-    "GTK 4.8, Debian 12's, cannot place another process's accessible objects in a "
-    "window's tree (it gained that in 4.14), so the engine exports none of the page; "
-    "strict, so that this passes and the mark has to go once the toolkit can"))
+def page_nodes(a11y, app):
+    return [n for n in a11y.nodes(app.pid)
+            if n.window == "Quillonnet" and n.width > 0 and n.height > 0]
+
+
+@page_read_by_screen_readers
 def test_the_page_content_is_in_the_accessibility_tree(launch, site, a11y):
     app = start(launch, site, "/desktop/content.html")
     report_of(site, "ready")
 
     def missing():
-        shown = [n for n in a11y.nodes(app.pid)
-                 if n.window == "Quillonnet" and n.width > 0 and n.height > 0]
+        shown = page_nodes(a11y, app)
         return [name for roles, name in PAGE_CONTENT
                 if not any(n.role in roles and n.name == name for n in shown)]
     try:
         wait_until(lambda: not missing(), 15, 0.3, "the page's content in the tree")
     except AssertionError:
         assert missing() == [], "not in the window's accessibility tree"
+    # Where the page shows them: inside the window, below the menu bar.
+    shown = page_nodes(a11y, app)
+    width, height = app.geometry()
+    for roles, name in PAGE_CONTENT:
+        node = next(n for n in shown if n.role in roles and n.name == name)
+        assert 0 <= node.x < width and 0 < node.y < height, (name, node)
+
+
+@page_read_by_screen_readers
+def test_tab_moves_the_accessible_focus_through_the_page(launch, site, a11y):
+    app = start(launch, site, "/desktop/content.html")
+    report_of(site, "ready")
+    app.screen.focus(app.window)
+
+    def focused():
+        return [n.name for n in page_nodes(a11y, app) if n.name in TAB_ORDER and a11y.focused(n)]
+    for name in TAB_ORDER:
+        app.screen.press_keys("Tab")
+        try:
+            wait_until(lambda: focused() == [name], 10, 0.2, f"the focus on {name!r}")
+        except AssertionError:
+            assert focused() == [name], "after Tab"
 
 
 def menu_state(a11y, app):

@@ -614,8 +614,15 @@ def test_second_start_raises_the_running_window_and_exits_zero(launch, site, bas
     second = launch(env=dict(base_env, **screen.launcher_env()))
     assert second.wait_exit(timeout=20) == 0
     assert second.stdout() == ""
-    wait_until(lambda: screen.focused_window() == first.window, 10, 0.1,
-               "the running window to take the focus")
+    if not screen.activation_focuses():
+        # The compositor keeps the focus where it is and marks the running
+        # window as asking for attention: the program asked, with the token.
+        wait_until(lambda: screen.urgent(first.window), 10, 0.1,
+                   "the running window to ask for attention")
+        assert screen.focused_window() == other.window
+    else:
+        wait_until(lambda: screen.focused_window() == first.window, 10, 0.1,
+                   "the running window to take the focus")
     if screen.kind == "x11":
         # With no window manager the program raises its window itself; a
         # compositor stacks by its own rules (sway raises no activated window).

@@ -100,6 +100,9 @@ class XServer(Pixels):
         matters here, as X lets a program take the focus."""
         return {}
 
+    def activation_focuses(self):
+        return True
+
     def press_keys(self, *keys):
         """Keys to whatever has the keyboard (an open menu, a dialog)."""
         self.xdotool("key", "--delay", "60", *keys)
