@@ -1,6 +1,7 @@
 """Reads the accessibility tree that GTK publishes on the session's
 accessibility bus: how the tests see what a window shows (menu items, the
 texts of a dialog) and where it is, without pixels."""
+import re
 from dataclasses import dataclass
 
 import gi
@@ -31,6 +32,7 @@ class Node:
     window: str  # name of the top-level window the node is in
     depth: int   # 0 for the top-level window
     address: tuple = ()  # (bus name, object path), to ask the node more
+    shortcut: str = ""  # a menu item's key, where the item says it itself (GTK 4.18)
 
     @property
     def centre(self):
@@ -91,7 +93,8 @@ class Accessibility:
                                     GLib.Variant("(u)", (_RELATIVE_TO_WINDOW,)))[0]
         except GLib.Error:
             return
-        found.append(Node(role, label, x, y, w, h, window, depth, (name, path)))
+        shortcut = self._shortcut(name, path) if role == "menu item" else ""
+        found.append(Node(role, label, x, y, w, h, window, depth, (name, path), shortcut))
         for child_name, child_path in self._children(name, path):
             self._walk(child_name, child_path, window, depth + 1, found)
 
@@ -103,11 +106,30 @@ class Accessibility:
                 or self._call(self.bus, name, path, _ACCESSIBLE, "GetLocalizedRoleName")[0])
 
     def _label(self, name, path):
-        """The name a screen reader gives a node that has none of its own: that
-        of the label it is labelled by, as GTK 4.18 does its menu items."""
+        """The name a screen reader gives a node that has none of its own:
+        that of the label it is labelled by, or the label's text, as GTK
+        4.18 labels its menu items (by a label that has only its text)."""
         relations = self._call(self.bus, name, path, _ACCESSIBLE, "GetRelationSet")[0]
-        return next((self._name(*targets[0]) for kind, targets in relations
-                     if kind == _LABELLED_BY and targets), "")
+        for kind, targets in relations:
+            if kind == _LABELLED_BY and targets:
+                return self._name(*targets[0]) or self._text(*targets[0])
+        return ""
+
+    def _text(self, name, path):
+        try:
+            return self._call(self.bus, name, path, "org.a11y.atspi.Text", "GetText",
+                              GLib.Variant("(ii)", (0, -1)))[0]
+        except GLib.Error:
+            return ""
+
+    def _shortcut(self, name, path):
+        """The key a menu item shows. GTK 4.18 gives it as the item's
+        attribute, followed by the item's mnemonic (Alt and the underlined
+        letter), which the item does not show; GTK 4.8 as a label inside the
+        item, which the walk finds as a node of its own."""
+        attributes = self._call(self.bus, name, path, _ACCESSIBLE, "GetAttributes")[0]
+        keys = attributes.get("keyshortcuts", "").split()
+        return " ".join(k for k in keys if not re.fullmatch(r"Alt\+\w", k))
 
     def focused(self, node):
         """Whether the node has the keyboard focus (an item of an open menu

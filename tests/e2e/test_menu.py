@@ -77,7 +77,7 @@ def shown_items(nodes):
     items = []
     for node in nodes:
         if node.role == "menu item":
-            items.append([node.name])
+            items.append([node.name] + ([node.shortcut] if node.shortcut else []))
         elif node.role == "label" and items and node.name != items[-1][0]:
             items[-1].append(node.name)
     return ["|".join(parts) for parts in items]
