@@ -4,7 +4,6 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -32,39 +31,30 @@ void on_cancelled(GCancellable*, gpointer data) { ++static_cast<Counted*>(data)-
 constexpr char kKey[] = "test-payload";
 
 TEST(PayloadOwnership, EachOwnerFreesItsPayloadWhenItLetsGoAndNotBefore) {
+  using HandOver = Counted* (*)(GCancellable*, std::unique_ptr<Counted>, gulong&);
+  // Puts the payload in the owner's keeping; returns what handlers borrow.
+  const HandOver as_object_data = [](GCancellable* c, std::unique_ptr<Counted> p, gulong&) {
+    return husk::gtk::set_owned_data(c, kKey, std::move(p));
+  };
+  const HandOver as_handler_data = [](GCancellable* c, std::unique_ptr<Counted> p, gulong& id) {
+    Counted* borrowed = p.get();
+    id = husk::gtk::connect_owned(c, "cancelled", G_CALLBACK(on_cancelled), std::move(p));
+    return borrowed;
+  };
   struct Case {
     const char* what;
-    // Puts the payload in the owner's keeping; returns what handlers borrow.
-    std::function<Counted*(GCancellable*, std::unique_ptr<Counted>, gulong&)> hand_over;
+    HandOver hand_over;
     // Makes the owner let go while the object stays; nothing: only the
     // object's end does.
-    std::function<void(GCancellable*, gulong)> let_go;
+    void (*let_go)(GCancellable*, gulong);
     bool handler_called;
   };
   const Case cases[] = {
-      {"object data, kept until the object goes",
-       [](GCancellable* c, std::unique_ptr<Counted> p, gulong&) {
-         return husk::gtk::set_owned_data(c, kKey, std::move(p));
-       },
-       nullptr, false},
-      {"object data, replaced",
-       [](GCancellable* c, std::unique_ptr<Counted> p, gulong&) {
-         return husk::gtk::set_owned_data(c, kKey, std::move(p));
-       },
+      {"object data, kept until the object goes", as_object_data, nullptr, false},
+      {"object data, replaced", as_object_data,
        [](GCancellable* c, gulong) { g_object_set_data(G_OBJECT(c), kKey, nullptr); }, false},
-      {"a handler's data, kept until the object goes",
-       [](GCancellable* c, std::unique_ptr<Counted> p, gulong& id) {
-         Counted* borrowed = p.get();
-         id = husk::gtk::connect_owned(c, "cancelled", G_CALLBACK(on_cancelled), std::move(p));
-         return borrowed;
-       },
-       nullptr, true},
-      {"a handler's data, disconnected",
-       [](GCancellable* c, std::unique_ptr<Counted> p, gulong& id) {
-         Counted* borrowed = p.get();
-         id = husk::gtk::connect_owned(c, "cancelled", G_CALLBACK(on_cancelled), std::move(p));
-         return borrowed;
-       },
+      {"a handler's data, kept until the object goes", as_handler_data, nullptr, true},
+      {"a handler's data, disconnected", as_handler_data,
        [](GCancellable* c, gulong id) { g_signal_handler_disconnect(c, id); }, true},
   };
   for (const auto& c : cases) {
