@@ -83,6 +83,9 @@ std::string page_bridge_script(const std::string& window_label, const std::strin
   const nlohmann::json labels = {{"window", window_label}, {"webview", webview_label}};
   if (auto at = script.find(kLabelsMarker); at != std::string::npos)
     script.replace(at, kLabelsMarker.size(), labels.dump(-1, ' ', true));
+  else  // the page still gets its bridge, without knowing which window it is in
+    g_debug("webview %s: the bridge script has no labels marker; its labels stay empty",
+            webview_label.c_str());
   return script;
 }
 

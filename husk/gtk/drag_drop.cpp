@@ -50,16 +50,21 @@ bool carries_files(GdkDrop* drop) {
 struct Read {
   Ref<GdkDrop> drop;
   std::weak_ptr<DragState> state;
+  std::string window_label;  // for the debug line when the read fails
   void (*then)(DragState*, GdkDrop*, double, double, std::vector<std::string>);
   double x, y;
 };
 
 void on_read(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Read> read(static_cast<Read*>(data));
+  auto read = adopt_payload<Read>(data);
   auto* drop = GDK_DROP(source);
   std::vector<std::string> paths;
-  if (const GValue* value = gdk_drop_read_value_finish(drop, result, nullptr))
+  g_autoptr(GError) error = nullptr;
+  if (const GValue* value = gdk_drop_read_value_finish(drop, result, &error))
     paths = local_paths(value);
+  else  // the drag goes on as one that carries no files
+    g_debug("window %s: the dragged files could not be read: %s", read->window_label.c_str(),
+            error ? error->message : "no reason given");
   if (auto state = read->state.lock())
     read->then(state.get(), drop, read->x, read->y, std::move(paths));
 }
@@ -71,7 +76,8 @@ void read_paths(DragState* state, GdkDrop* drop, double x, double y, decltype(Re
   }
   gdk_drop_read_value_async(
       drop, GDK_TYPE_FILE_LIST, G_PRIORITY_DEFAULT, nullptr, on_read,
-      new Read{Ref<GdkDrop>::share(drop), state->weak_from_this(), then, x, y});
+      give_payload(std::make_unique<Read>(Read{Ref<GdkDrop>::share(drop), state->weak_from_this(),
+                                               state->window_label, then, x, y})));
 }
 
 // The target sits on the window; the page's corner is the view's. Nothing

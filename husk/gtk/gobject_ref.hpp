@@ -2,8 +2,13 @@
 // Ownership of GLib objects by type: a strong reference released when it
 // goes out of scope, and a weak one that tells whether the object is still
 // there. No hand-paired unref anywhere they are used.
+//
+// And of the C++ payloads handed to GLib as a gpointer, each with one owner
+// that frees it (below): the signal connection it serves, the object it
+// belongs to, or the async call's callback. No hand-paired new and delete.
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace husk::gtk {
@@ -66,5 +71,44 @@ class WeakRef {
  private:
   GWeakRef ref_;
 };
+
+// Takes back a payload that GLib held: the first line of an async call's
+// callback, which GLib calls exactly once, so that every way out frees it.
+template <class T>
+std::unique_ptr<T> adopt_payload(gpointer data) {
+  return std::unique_ptr<T>(static_cast<T*>(data));
+}
+
+// Hands a payload to an async call whose callback adopts it (above).
+template <class T>
+gpointer give_payload(std::unique_ptr<T> payload) {
+  return payload.release();
+}
+
+// Frees a payload: the GDestroyNotify of whatever GLib thing owns it.
+template <class T>
+void free_payload(gpointer data) {
+  adopt_payload<T>(data);
+}
+
+// `data` belongs to `object` under `key` until the object is finalized or
+// the key is set again. Returns it, for handlers that borrow it.
+template <class T>
+T* set_owned_data(gpointer object, const char* key, std::unique_ptr<T> data) {
+  T* borrowed = data.get();
+  g_object_set_data_full(G_OBJECT(object), key, give_payload(std::move(data)), free_payload<T>);
+  return borrowed;
+}
+
+// A handler whose data belongs to its connection: freed when the handler is
+// disconnected or the instance disposed, whichever comes first. Returns the
+// handler id; `data` is what the callback receives.
+template <class T>
+gulong connect_owned(gpointer instance, const char* signal, GCallback callback,
+                     std::unique_ptr<T> data, GConnectFlags flags = GConnectFlags(0)) {
+  return g_signal_connect_data(
+      instance, signal, callback, give_payload(std::move(data)),
+      [](gpointer owned, GClosure*) { free_payload<T>(owned); }, flags);
+}
 
 }  // namespace husk::gtk

@@ -2,6 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
+#include <string>
+
 #include "husk/core/assets.hpp"
 #include "husk/gtk/app_host.hpp"
 #include "husk/gtk/gobject_ref.hpp"
@@ -19,11 +22,17 @@ std::string origin_of(const AppHost& app, WebKitWebView* view) {
   return webview ? webview_origin(webview->first_url) : "null";
 }
 
+// The body's bytes without a copy: the GBytes owns the string that holds them.
+GBytes* bytes_of(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const char* data = owned->data();
+  const gsize size = owned->size();
+  return g_bytes_new_with_free_func(data, size, free_payload<std::string>,
+                                    give_payload(std::move(owned)));
+}
+
 void finish(WebKitURISchemeRequest* request, LocalResponse response) {
-  auto* body = new std::string(std::move(response.body));
-  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      body);
+  g_autoptr(GBytes) bytes = bytes_of(std::move(response.body));
   auto stream = Ref<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   auto owned_answer = Ref<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));

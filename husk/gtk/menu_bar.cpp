@@ -1,5 +1,6 @@
 #include "husk/gtk/menu_bar.hpp"
 
+#include <memory>
 #include <string>
 
 #include "husk/core/menu.hpp"
@@ -19,6 +20,12 @@ struct MenuContext {
   Icon window_icon;               // the About dialog's logo when `about` has none
   Ref<GMenu> menubar;             // handed to the application at start-up
   WeakRef<GtkWindow> open_about;  // one About dialog at a time
+
+  MenuContext(GtkApplication* app, AboutMetadata metadata, Icon icon, GMenu* bar)
+      : gapp(app),
+        about(std::move(metadata)),
+        window_icon(std::move(icon)),
+        menubar(Ref<GMenu>::adopt(bar)) {}
 };
 
 MenuContext& context_of(gpointer data) { return *static_cast<MenuContext*>(data); }
@@ -91,13 +98,10 @@ void install_menu_bar(GtkApplication* gapp, const Manifest& manifest) {
   MenuBar model = default_menu_bar(manifest, app_name ? app_name : "");
   const MenuLayout layout = lay_out_menu_bar(model);
 
-  auto* context = new MenuContext{gapp,
-                                  std::move(model.about),
-                                  manifest.default_window_icon,
-                                  Ref<GMenu>::adopt(build_menu_bar(layout)),
-                                  {}};
-  g_object_set_data_full(G_OBJECT(gapp), "husk-menu-context", context,
-                         [](gpointer p) { delete static_cast<MenuContext*>(p); });
+  MenuContext* context = set_owned_data(
+      gapp, "husk-menu-context",
+      std::make_unique<MenuContext>(gapp, std::move(model.about), manifest.default_window_icon,
+                                    build_menu_bar(layout)));
   add_application_actions(context);
 
   // GTK takes a menu bar only from a registered application: hand it over

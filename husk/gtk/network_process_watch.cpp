@@ -3,10 +3,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <glib-unix.h>
 
@@ -45,27 +47,39 @@ std::optional<pid_t> find_network_process() {
 
 }  // namespace
 
-NetworkProcessWatch::~NetworkProcessWatch() {
-  if (source_) g_source_remove(source_);
+NetworkProcessWatch::~NetworkProcessWatch() { stop(); }
+
+void NetworkProcessWatch::stop() {
+  if (source_) g_source_remove(std::exchange(source_, 0));
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+  pid_ = 0;
 }
 
 // A pidfd tells when the process ends without reaping it, which stays the
-// engine's business.
+// engine's business. Without one the pages are not brought back after the
+// process dies: the debug line says why.
 void NetworkProcessWatch::watch() {
   if (pid_ != 0) return;
   const auto pid = find_network_process();
-  if (!pid) return;
+  if (!pid) {
+    g_debug("no network process runs yet: its end is not watched");
+    return;
+  }
   const int fd = static_cast<int>(syscall(SYS_pidfd_open, *pid, 0));
-  if (fd < 0) return;
+  if (fd < 0) {
+    g_debug("the network process %d cannot be watched: pidfd_open: %s", static_cast<int>(*pid),
+            g_strerror(errno));
+    return;
+  }
   pid_ = *pid;
+  fd_ = fd;
   source_ = g_unix_fd_add(fd, G_IO_IN, on_end, this);
 }
 
-gboolean NetworkProcessWatch::on_end(gint fd, GIOCondition, gpointer self) {
+gboolean NetworkProcessWatch::on_end(gint, GIOCondition, gpointer self) {
   auto* watch = static_cast<NetworkProcessWatch*>(self);
-  close(fd);
-  watch->pid_ = 0;
-  watch->source_ = 0;
+  watch->source_ = 0;  // removed by returning G_SOURCE_REMOVE
+  watch->stop();
   watch->on_gone_();
   return G_SOURCE_REMOVE;
 }

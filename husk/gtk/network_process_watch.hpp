@@ -24,10 +24,13 @@ class NetworkProcessWatch {
 
  private:
   static gboolean on_end(gint fd, GIOCondition, gpointer self);
+  // Lets go of the process: its source and its pidfd.
+  void stop();
 
   std::function<void()> on_gone_;
   pid_t pid_ = 0;     // the process being watched, 0 when none
-  guint source_ = 0;  // the watch on its pidfd
+  int fd_ = -1;       // its pidfd, ours to close
+  guint source_ = 0;  // the watch on the pidfd
 };
 
 }  // namespace husk::gtk

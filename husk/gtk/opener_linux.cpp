@@ -11,6 +11,7 @@
 // reaches the program as one argument, unchanged.
 #include "husk/gtk/opener_linux.hpp"
 
+#include "husk/gtk/debug_log.hpp"
 #include "husk/gtk/gobject_ref.hpp"
 #include "husk/gtk/script_heap.hpp"
 
@@ -24,8 +25,6 @@ namespace husk::gtk {
 namespace {
 
 void new_session(gpointer) { setsid(); }
-
-std::string error_text(const GError* error) { return error ? error->message : "unknown error"; }
 
 bool sandboxed() {
   return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS) || g_getenv("SNAP") != nullptr;
@@ -84,12 +83,21 @@ Status launch(GAppInfo* app, const std::string& uri) {
   return {};
 }
 
+// The portal's answer comes after the caller has been told the address went
+// out: a refusal or a failure can only be logged.
+void on_portal_answer(GObject*, GAsyncResult* result, gpointer data) {
+  auto uri = adopt_payload<std::string>(data);
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri_finish(result, &error))
+    g_debug("the desktop portal did not open %s: %s", uri->c_str(), error_text(error).c_str());
+}
+
 Status open_with_default(const std::string& text) {
   const std::string uri = uri_of(text);
   if (sandboxed()) {
     g_autoptr(GAppLaunchContext) context = launch_context();
-    // The portal answers later; what it makes of the address is not reported.
-    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, nullptr, nullptr);
+    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, on_portal_answer,
+                                            give_payload(std::make_unique<std::string>(uri)));
     return {};
   }
   auto app = default_handler(uri);

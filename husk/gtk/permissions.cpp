@@ -1,5 +1,6 @@
 #include "husk/gtk/permissions.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,10 +40,10 @@ void on_allow(GtkButton*, gpointer data) { answer(static_cast<Prompt*>(data), tr
 void on_deny(GtkButton*, gpointer data) { answer(static_cast<Prompt*>(data), false); }
 
 // Closing the prompt by any other way (Escape, the window manager) is a "no".
+// The prompt belongs to this handler's connection and goes with the dialog.
 void on_prompt_destroyed(GtkWidget*, gpointer data) {
   auto* prompt = static_cast<Prompt*>(data);
   if (!prompt->answered) webkit_permission_request_deny(prompt->request.get());
-  delete prompt;
 }
 
 GtkWidget* button_row(Prompt* prompt, const ShellTexts& texts) {
@@ -61,10 +62,10 @@ GtkWidget* button_row(Prompt* prompt, const ShellTexts& texts) {
 // on its way out of GTK and its replacement is newer than the GTK we build on.
 void show_prompt(GtkWindow* parent, const std::string& question,
                  WebKitUserMediaPermissionRequest* request, const ShellTexts& texts) {
-  auto* prompt =
-      new Prompt{Ref<WebKitPermissionRequest>::share(WEBKIT_PERMISSION_REQUEST(request))};
   GtkWindow* dialog = GTK_WINDOW(gtk_window_new());
-  prompt->dialog = dialog;
+  auto owned = std::make_unique<Prompt>(
+      Prompt{Ref<WebKitPermissionRequest>::share(WEBKIT_PERMISSION_REQUEST(request)), dialog});
+  Prompt* prompt = owned.get();
   gtk_window_set_title(dialog, texts.prompt_title.c_str());
   gtk_window_set_transient_for(dialog, parent);
   gtk_window_set_modal(dialog, TRUE);
@@ -89,7 +90,7 @@ void show_prompt(GtkWindow* parent, const std::string& question,
       gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, GdkModifierType(0)),
                        gtk_named_action_new("window.close")));
   gtk_widget_add_controller(GTK_WIDGET(dialog), keys);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(on_prompt_destroyed), prompt);
+  connect_owned(dialog, "destroy", G_CALLBACK(on_prompt_destroyed), std::move(owned));
   gtk_window_present(dialog);
 }
 

@@ -1,5 +1,7 @@
 #include "husk/gtk/window_actions.hpp"
 
+#include <memory>
+
 #include "husk/gtk/gobject_ref.hpp"
 #include "husk/gtk/window_state.hpp"
 
@@ -13,6 +15,8 @@ struct Targets {
   // (the menu bar, say) when a menu item chosen with the mouse means it.
   // Weak: a closed window may outlive its view for a moment.
   WeakRef<WebKitWebView> page;
+
+  Targets(GtkWindow* acted_on, WebKitWebView* its_page) : window(acted_on), page(its_page) {}
 };
 
 Targets& targets(gpointer data) { return *static_cast<Targets*>(data); }
@@ -53,9 +57,8 @@ void add_window_actions(GtkApplicationWindow* window, WebKitWebView* page) {
       {"paste", on_paste, nullptr, nullptr, nullptr, {}},
       {"select-all", on_select_all, nullptr, nullptr, nullptr, {}},
   };
-  auto* owned = new Targets{GTK_WINDOW(window), WeakRef<WebKitWebView>(page)};
-  g_object_set_data_full(G_OBJECT(window), "husk-window-actions", owned,
-                         [](gpointer t) { delete static_cast<Targets*>(t); });
+  Targets* owned = set_owned_data(window, "husk-window-actions",
+                                  std::make_unique<Targets>(GTK_WINDOW(window), page));
   g_action_map_add_action_entries(G_ACTION_MAP(window), entries, G_N_ELEMENTS(entries), owned);
 }
 

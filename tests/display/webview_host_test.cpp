@@ -4,7 +4,9 @@
 // (the test holds it, as the engine itself may for a while). The view then
 // loads a document and changes its zoom, and a drag leaves the window's drop
 // target: none of it may reach the host. Under AddressSanitizer (make
-// unit-sanitized) a handler left behind shows as a heap-use-after-free.
+// unit-sanitized) a handler left behind shows as a heap-use-after-free. When
+// the test ends, the window, the view and the application are gone, and
+// with them what they owned.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "husk/gtk/app_host.hpp"
 #include "husk/gtk/gobject_ref.hpp"
 #include "husk/gtk/webview_host.hpp"
+#include "objects_gone.hpp"
 
 namespace {
 
@@ -105,16 +108,23 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // The window goes; the view stays with the test and goes on working.
-void destroy_the_window(husk::AppHost& app, Leftovers& left) {
+void destroy_the_window(husk::AppHost& app, Leftovers& left, display::ObjectsGoneAtEnd& test) {
   std::shared_ptr<husk::WebviewHost> host = app.webview("main");
   ASSERT_TRUE(host);
   // Not held: a window is destroyed once GTK lets go of it.
   GtkWindow* window = host->window().get();
+  test.watch_until_end(window, "the window");
+  test.watch_until_end(host->view().get(), "the web view");
   left.view = host->view();
   left.content =
       Ref<GObject>::share(G_OBJECT(webkit_web_view_get_user_content_manager(left.view.get())));
+  test.watch_until_end(left.content.get(), "the view's content manager");
   for (GtkWidget* widget : {GTK_WIDGET(window), GTK_WIDGET(left.view.get())})
-    for (auto& controller : controllers_of(widget)) left.controllers.push_back(controller);
+    for (auto& controller : controllers_of(widget)) {
+      test.watch_until_end(controller.get(),
+                           std::string("a controller: ") + G_OBJECT_TYPE_NAME(controller.get()));
+      left.controllers.push_back(controller);
+    }
   left.host = host.get();
   std::weak_ptr<husk::WebviewHost> watched = host;
   host.reset();
@@ -131,11 +141,14 @@ void destroy_the_window(husk::AppHost& app, Leftovers& left) {
   webkit_web_view_load_html(left.view.get(), "<p>after the host</p>", "http://localhost/");
 }
 
-TEST(WebviewHost, OnceItsWindowIsDestroyedTheHostIsGoneAndNothingReachesIt) {
+using WebviewHost = display::ObjectsGoneAtEnd;
+
+TEST_F(WebviewHost, OnceItsWindowIsDestroyedTheHostIsGoneAndNothingReachesIt) {
   husk::AppHost::prepare_toolkit();
   ASSERT_TRUE(gtk_init_check()) << "no display: run under xvfb-run";
   auto app = std::make_shared<husk::AppHost>(one_window());
   ASSERT_TRUE(app->start());
+  watch_until_end(app->gapp(), "the application");
   Leftovers left;
   const guint deadline = g_timeout_add_seconds(
       60,
@@ -146,7 +159,11 @@ TEST(WebviewHost, OnceItsWindowIsDestroyedTheHostIsGoneAndNothingReachesIt) {
       },
       nullptr);
   const int status = app->run([&](husk::App&, husk::RunEvent event) {
-    if (event == husk::RunEvent::Ready) destroy_the_window(*app, left);
+    if (event != husk::RunEvent::Ready) return;
+    // Handed to the application at start-up by the menu's context, which the
+    // application owns.
+    watch_until_end(gtk_application_get_menubar(app->gapp()), "the menu bar's model");
+    destroy_the_window(*app, left, *this);
   });
   g_source_remove(deadline);
   EXPECT_EQ(status, 0);

@@ -84,17 +84,17 @@ def recorder(home):
     return Recorder(home)
 
 
-def start_on(launch, site, page, **params):
-    """Starts the program on a fixture page of this folder, its first
-    document, with `params` in its query."""
+def start_on(launch, site, page, env=None, **params):
+    """Starts the program (in `env`, else the test's own) on a fixture page of
+    this folder, its first document, with `params` in its query."""
     query = "&".join(f"{k}={quote(v if isinstance(v, str) else json.dumps(v))}"
                      for k, v in params.items())
-    return start(launch, site, f"/bridge/{page}?{query}", how="redirect")
+    return start(launch, site, f"/bridge/{page}?{query}", how="redirect", env=env)
 
 
-def run_calls(launch, site, calls):
+def run_calls(launch, site, calls, env=None):
     """Runs the calls in a service page and returns each answer."""
-    app = start_on(launch, site, "calls.html", calls=calls)
+    app = start_on(launch, site, "calls.html", env=env, calls=calls)
     return app, report_of(site, "calls")["results"]
 
 
@@ -149,6 +149,43 @@ def test_addresses_outside_the_scope_open_nothing(launch, site, recorder):
     # Whatever was started before the last address has finished recording by now.
     recorder.wait_idle()
     assert recorder.opened() == [[SENTINEL]]
+
+
+def unstartable_default_application(home, scheme):
+    """Makes the user's default application for `scheme` one that cannot be
+    started: the folder it is to start in is not there."""
+    apps = os.path.join(home.data, "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, "zelt-unstartable.desktop"), "w") as entry:
+        entry.write("[Desktop Entry]\nType=Application\nName=Unstartable\nNoDisplay=true\n"
+                    f"Exec=true %u\nPath={UNSTARTABLE_FOLDER}\n"
+                    f"MimeType=x-scheme-handler/{scheme};\n")
+    with open(os.path.join(home.config, "mimeapps.list"), "w") as mimeapps:
+        mimeapps.write(f"[Default Applications]\nx-scheme-handler/{scheme}=zelt-unstartable.desktop\n")
+
+
+UNSTARTABLE_FOLDER = "/nonexistent/zelt-start-folder"
+
+
+@pytest.mark.parametrize("debug", ["zelt", None], ids=["G_MESSAGES_DEBUG=zelt", "unset"])
+def test_an_address_that_did_not_open_says_why_only_when_asked(launch, site, home, base_env, debug):
+    unstartable_default_application(home, "tel")
+    env = {k: v for k, v in base_env.items() if k != "G_MESSAGES_DEBUG"}
+    if debug:
+        env["G_MESSAGES_DEBUG"] = debug
+    address = "tel:+49 30 1234-5"
+    app, results = run_calls(launch, site, [["open_in_browser", {"url": address}]], env=env)
+    # The page is told nothing either way.
+    assert results == [{"ok": True, "value": None}]
+    # The line is written before the page is answered.
+    lines = [line for line in app.stdout().splitlines() if "zelt-DEBUG" in line]
+    failed_to_open = [line for line in lines if f"open_in_browser: {address} did not open: " in line]
+    if debug:
+        assert len(failed_to_open) == 1, app.stdout()
+        assert UNSTARTABLE_FOLDER in failed_to_open[0]  # the reason, as GLib gave it
+    else:
+        assert lines == [] and address not in app.stdout()
+    assert address not in app.stderr()
 
 
 def test_gate_and_argument_answers_reach_the_page_exactly(launch, site, recorder):

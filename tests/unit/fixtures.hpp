@@ -1,11 +1,14 @@
 #pragma once
 // What several unit tests build alike: the program's manifest as start-up
-// builds it, and a command request whose answers are recorded.
+// builds it, a command request whose answers are recorded, and the debug
+// lines written meanwhile.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "husk/core/command.hpp"
 #include "husk/core/manifest.hpp"
@@ -48,5 +51,24 @@ inline husk::Invoke recorded(husk::Request request, Answers& answers) {
   };
   return invoke;
 }
+
+// The debug lines of the program's log domain written while it lives,
+// whether or not G_MESSAGES_DEBUG would show them.
+class DebugLines {
+ public:
+  DebugLines() : handler_(g_log_set_handler("zelt", G_LOG_LEVEL_DEBUG, record, &lines_)) {}
+  ~DebugLines() { g_log_remove_handler("zelt", handler_); }
+  DebugLines(const DebugLines&) = delete;
+  DebugLines& operator=(const DebugLines&) = delete;
+
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  static void record(const char*, GLogLevelFlags, const char* message, gpointer lines) {
+    static_cast<std::vector<std::string>*>(lines)->emplace_back(message);
+  }
+  std::vector<std::string> lines_;
+  guint handler_;
+};
 
 }  // namespace fixtures

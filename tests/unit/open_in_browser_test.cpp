@@ -139,6 +139,32 @@ TEST(OpenInBrowser, OpenerFailureStillAnswersNullAndExtraKeysChangeNothing) {
             (std::pair<std::string, std::optional<std::string>>{"tel:123", std::nullopt}));
 }
 
+// The page hears nothing of a failure; whoever debugs the program does.
+TEST(OpenInBrowser, AnAddressThatDidNotOpenIsADebugLineWithTheReason) {
+  struct Case {
+    const char* url;
+    const char* failure;  // what the opener answers; none: it opened
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"tel:123",
+       "no application is registered for tel:123",
+       {"open_in_browser: tel:123 did not open: no application is registered for tel:123"}},
+      {"https://x/", nullptr, {}},
+      // Outside the scope nothing is asked of the opener, so nothing failed.
+      {"ftp://x/", "never asked", {}},
+  };
+  for (const auto& c : cases) {
+    RecordingOpener opener;
+    if (c.failure) opener.failure = husk::Failure{c.failure};
+    fixtures::DebugLines debug;
+    Outcome outcome = open_in_browser("open_in_browser", nlohmann::json{{"url", c.url}}, opener);
+    ASSERT_EQ(outcome.answers.count, 1) << c.url;
+    EXPECT_TRUE(outcome.answers.last->ok) << c.url;
+    EXPECT_EQ(debug.lines(), c.lines) << c.url;
+  }
+}
+
 TEST(OpenInBrowser, ClaimsOnlyTheExactName) {
   for (const char* name : {"Open_in_browser", "open_in_browser ", "open-in-browser",
                            "open_in_browse", "plugin:opener|open_url", ""}) {

@@ -1,6 +1,7 @@
 #include "lib/open_in_browser.hpp"
 
 #include "husk/core/command_args.hpp"
+#include "husk/core/debug_log.hpp"
 #include "husk/core/opener_commands.hpp"
 #include "husk/core/stop.hpp"
 
@@ -14,9 +15,12 @@ bool handle_open_in_browser(husk::Invoke& invoke, const husk::Opener& opener,
     invoke.respond(husk::Answer::error(url.error()));
     return true;
   }
-  // Passed on unchanged and with no program; whether it opened is not reported.
-  if (husk::opener_scope_allows(scope, *url, std::nullopt))
-    (void)opener.open_path(*url, std::nullopt);
+  // Passed on unchanged and with no program; whether it opened is not
+  // reported to the page, only to the debug log.
+  if (husk::opener_scope_allows(scope, *url, std::nullopt)) {
+    if (auto opened = opener.open_path(*url, std::nullopt); !opened)
+      husk::debug_log("open_in_browser: " + *url + " did not open: " + opened.error());
+  }
   invoke.respond(husk::Answer::success(nullptr));
   return true;
 }
