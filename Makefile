@@ -20,10 +20,11 @@ build: deps
 run: build
 	./$(BUILD)/app/zelt
 
-# A Debian package of the build: $(BUILD)/quillon_<version>_<arch>.deb.
+# The Debian package, made by dpkg-buildpackage from a copy of the tree:
+# $(BUILD)/quillon_<version>_<arch>.deb (tools/make-package.sh).
 .PHONY: package
-package: build
-	cmake --build $(BUILD) -j $(JOBS) --target package
+package: deps
+	JOBS=$(JOBS) ./tools/make-package.sh $(BUILD)
 
 test: deps format-check
 	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON $(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT))

@@ -1,5 +1,6 @@
-"""Quillon as a desktop installs it: the Debian package made by CPack, what it
-puts where, what Debian's own checker makes of it, its desktop entry,
+"""Quillon as a desktop installs it: the Debian package as `make package`
+builds it (dpkg-buildpackage on debian/), what it puts where, what Debian's
+own checker makes of it, its desktop entry,
 metainfo and icons, its manual page and the README that page is made from,
 the unpacked program, and one running instance per user."""
 import configparser
@@ -26,6 +27,8 @@ MANPAGE = "usr/share/man/man1/zelt.1.gz"
 DOC_DIR = "usr/share/doc/quillon"
 DOCS = [f"{DOC_DIR}/copyright", f"{DOC_DIR}/changelog.gz"]
 README = os.path.join(CONFIG["source_dir"], "README.md")
+DEBIAN_CONTROL = os.path.join(CONFIG["source_dir"], "debian", "control")
+INSTALL_DEPS = os.path.join(CONFIG["source_dir"], "tools", "install-deps.sh")
 MAKE_MANPAGE = os.path.join(CONFIG["source_dir"], "packaging", "make_manpage.py")
 
 
@@ -35,22 +38,25 @@ def run(*args, timeout=60, **kwargs):
 
 @pytest.fixture(scope="module")
 def package(tmp_path_factory):
-    """The .deb that `make package` builds, made from the test build and
+    """The .deb that `make package` builds, made by the same script into the
+    test build's folder (which keeps it while the sources stay the same) and
     unpacked into a temporary root."""
-    out = tmp_path_factory.mktemp("package")
-    made = run("cpack", "--config", os.path.join(CONFIG["build_dir"], "CPackConfig.cmake"),
-               "-B", str(out), timeout=900)
-    assert made.returncode == 0, made.stdout + made.stderr
-    debs = [name for name in os.listdir(out) if name.endswith(".deb")]
-    assert len(debs) == 1, debs
-    deb = os.path.join(out, debs[0])
-    root = os.path.join(out, "root")
+    out = os.path.join(CONFIG["build_dir"], "package")
+    made = run(os.path.join(CONFIG["source_dir"], "tools", "make-package.sh"), out, timeout=2400)
+    assert made.returncode == 0, (made.stdout + made.stderr)[-10000:]
+    debs = sorted(name for name in os.listdir(out) if name.endswith(".deb"))
+    # The program's package, and its debug symbols that dh_strip takes out.
+    assert len(debs) == 2 and debs[0].startswith("quillon-dbgsym_"), debs
+    deb = os.path.join(out, debs[1])
+    changes = [name for name in os.listdir(out) if name.endswith(".changes")]
+    assert len(changes) == 1, changes
+    root = str(tmp_path_factory.mktemp("package") / "root")
     assert run("dpkg-deb", "-x", deb, root).returncode == 0
     fields = {}
     for name in ("Package", "Version", "Architecture", "Depends", "Section"):
         fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
-    return SimpleNamespace(deb=deb, root=root, fields=fields,
-                           path=lambda rel: os.path.join(root, rel))
+    return SimpleNamespace(deb=deb, changes=os.path.join(out, changes[0]), root=root,
+                           fields=fields, path=lambda rel: os.path.join(root, rel))
 
 
 def desktop_entry(package):
@@ -138,8 +144,27 @@ def face_charsets(path):
 
 
 def install_deps_packages():
-    with open(os.path.join(CONFIG["source_dir"], "tools", "install-deps.sh")) as f:
+    with open(INSTALL_DEPS) as f:
         return set(re.search(r'^PKGS="([^"]*)"', f.read(), re.M).group(1).split())
+
+
+def build_depends():
+    """The package names debian/control's Build-Depends gives, alternatives
+    included."""
+    from debian.deb822 import Deb822, PkgRelation  # python3-debian, from tools/install-deps.sh
+    with open(DEBIAN_CONTROL, encoding="utf-8") as f:
+        source = next(Deb822.iter_paragraphs(f))
+    # The list's last comma leaves an empty relation, which is no name.
+    relations = PkgRelation.parse_relations(source["Build-Depends"].strip().rstrip(","))
+    return {alternative["name"] for relation in relations for alternative in relation}
+
+
+def test_install_deps_names_no_build_dependency_again():
+    """Build-Depends is the one list of what the build needs: install-deps.sh
+    installs it from debian/control and names only what `make run`, the tests
+    and the benchmarks need beyond it."""
+    assert {"libgtk-4-dev", "libwebkitgtk-6.0-dev"} <= build_depends()  # the list was read
+    assert sorted(install_deps_packages() & build_depends()) == []
 
 
 def test_the_font_it_depends_on_has_every_chinese_character_of_the_shell(package):
@@ -217,18 +242,17 @@ def test_icon_files_are_what_the_drawing_script_makes(tmp_path):
 # Informational tags lintian may still give, and why each stays. Errors and
 # warnings have no such list: any of them fails.
 LINTIAN_INFORMATIONAL = {
-    "hardening-no-bindnow":
-        "the program is compiled with CMake's flags, not with dpkg-buildflags' hardening set",
-    "hardening-no-fortify-functions":
-        "the program is compiled with CMake's flags, not with dpkg-buildflags' hardening set",
-    "binary-has-unneeded-section":
-        "CPack strips the program with plain strip, which leaves the compiler's .comment notes",
+    "out-of-date-standards-version":
+        "Standards-Version is 4.6.2, the newest Debian 12's lintian knows (it warns about a newer "
+        "one); Debian 13's lintian, which knows 4.7, says so",
 }
 
 
-def lintian_tags(deb):
-    """(level, tag) of each hint lintian gives the package, informational ones included."""
-    checked = run("lintian", "--display-info", "--no-tag-display-limit", deb, timeout=300)
+def lintian_tags(path):
+    """(level, tag) of each hint lintian gives the package (a .deb) or the
+    whole build (a .changes: the source package and both .debs),
+    informational ones included."""
+    checked = run("lintian", "--display-info", "--no-tag-display-limit", path, timeout=300)
     tags = re.findall(r"^([EWIPXO]): [^:\s]+(?: [a-z]+)?: (\S+)", checked.stdout, re.M)
     return checked, tags
 
@@ -246,11 +270,12 @@ def without_copyright(package, tmp_path):
 
 
 def test_lintian_finds_no_error_or_warning(package, tmp_path):
-    """Debian's own checker, run on the .deb as a packager would: no error
-    and no warning, and only the informational tags listed above. The same
-    run on the package without its copyright file names that error, so a
-    silent checker cannot pass for a clean package."""
-    checked, tags = lintian_tags(package.deb)
+    """Debian's own checker, run on the build's .changes as a packager would
+    (the source package, the .deb and its debug symbols): no error and no
+    warning, and only the informational tags listed above. The same run on
+    the package without its copyright file names that error, so a silent
+    checker cannot pass for a clean package."""
+    checked, tags = lintian_tags(package.changes)
     assert checked.returncode == 0, checked.stdout + checked.stderr
     assert [f"{level}: {tag}" for level, tag in tags if level in "EW"] == [], checked.stdout
     informational = {tag for level, tag in tags if level == "I"}
