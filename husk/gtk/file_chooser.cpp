@@ -50,7 +50,7 @@ const char* title_for(bool multiple) { return multiple ? "Open Files" : "Open Fi
 // cancelled or not.
 struct Chooser {
   Ref<WebKitFileChooserRequest> request;
-  Ref<GCancellable> closing = Ref<GCancellable>::adopt(g_cancellable_new());
+  Ref<GCancellable> closing;
   GtkWidget* window;
   gulong window_gone = 0;
   bool multiple;
@@ -61,7 +61,7 @@ struct Chooser {
 };
 
 void hand_over(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Chooser> chooser(static_cast<Chooser*>(data));
+  auto chooser = adopt_payload<Chooser>(data);
   auto* dialog = GTK_FILE_DIALOG(source);
   // Dismissed, closed with the window or failed: no files, and why does
   // not change what the page is told.
@@ -96,14 +96,19 @@ void show_chooser(GtkWindow* window, WebKitFileChooserRequest* request, bool mul
     gtk_file_dialog_set_filters(dialog.get(), G_LIST_MODEL(filters.get()));
     gtk_file_dialog_set_default_filter(dialog.get(), filter);
   }
-  auto* chooser = new Chooser{
-      Ref<WebKitFileChooserRequest>::share(request), {}, GTK_WIDGET(window), 0, multiple};
+  auto owned = std::make_unique<Chooser>(Ref<WebKitFileChooserRequest>::share(request),
+                                         Ref<GCancellable>::adopt(g_cancellable_new()),
+                                         GTK_WIDGET(window), 0ul, multiple);
+  Chooser* chooser = owned.get();
   chooser->window_gone = g_signal_connect(window, "destroy", G_CALLBACK(end_with_window), chooser);
-  // The dialog's task holds the dialog until the callback has run.
+  // The dialog's task holds the dialog until the callback has run, and the
+  // callback always comes: it takes the chooser back.
+  GCancellable* closing = chooser->closing.get();
   if (multiple)
-    gtk_file_dialog_open_multiple(dialog.get(), window, chooser->closing.get(), hand_over, chooser);
+    gtk_file_dialog_open_multiple(dialog.get(), window, closing, hand_over,
+                                  give_payload(std::move(owned)));
   else
-    gtk_file_dialog_open(dialog.get(), window, chooser->closing.get(), hand_over, chooser);
+    gtk_file_dialog_open(dialog.get(), window, closing, hand_over, give_payload(std::move(owned)));
 }
 
 #else  // GTK 4.8: GtkFileDialog came with 4.10; its predecessor is current here.
@@ -120,7 +125,7 @@ struct Chooser {
 };
 
 void hand_over(GtkNativeDialog* dialog, int response, gpointer data) {
-  std::unique_ptr<Chooser> chooser(static_cast<Chooser*>(data));
+  auto chooser = adopt_payload<Chooser>(data);
   std::vector<std::string> paths;
   if (response == GTK_RESPONSE_ACCEPT) {
     auto files = Ref<GListModel>::adopt(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
@@ -130,7 +135,7 @@ void hand_over(GtkNativeDialog* dialog, int response, gpointer data) {
 }
 
 void end_with_window(GtkWidget*, gpointer data) {
-  std::unique_ptr<Chooser> chooser(static_cast<Chooser*>(data));
+  auto chooser = adopt_payload<Chooser>(data);
   g_signal_handlers_disconnect_by_data(chooser->dialog.get(), chooser.get());
   gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser->dialog.get()));
   webkit_file_chooser_request_cancel(chooser->request.get());
@@ -145,9 +150,12 @@ void show_chooser(GtkWindow* window, WebKitFileChooserRequest* request, bool mul
   // The input's accept attribute, as the engine reads it.
   if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request))
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog.get()), filter);
-  auto* chooser =
-      new Chooser{Ref<WebKitFileChooserRequest>::share(request), dialog, GTK_WIDGET(window)};
-  g_signal_connect(dialog.get(), "response", G_CALLBACK(hand_over), chooser);
+  // Whichever comes first, the answer or the window's end, takes the
+  // chooser back and disconnects the other.
+  auto owned = std::make_unique<Chooser>(Ref<WebKitFileChooserRequest>::share(request), dialog,
+                                         GTK_WIDGET(window));
+  Chooser* chooser = owned.get();
+  g_signal_connect(dialog.get(), "response", G_CALLBACK(hand_over), give_payload(std::move(owned)));
   chooser->window_gone = g_signal_connect(window, "destroy", G_CALLBACK(end_with_window), chooser);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
 }
