@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -36,6 +37,16 @@ GraphicsFacts probe_graphics(const std::filesystem::path& dri_dir,
     }
   }
   return facts;
+}
+
+RenderingPath this_machine_rendering_path() {
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  return choose_rendering_path(probe_graphics(
+      "/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
+}
+
+std::string_view rendering_path_name(RenderingPath path) {
+  return path == RenderingPath::Lean ? "lean" : "accelerated";
 }
 
 }  // namespace husk

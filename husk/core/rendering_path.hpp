@@ -37,4 +37,12 @@ bool mesa_env_true(std::optional<std::string_view> value);
 GraphicsFacts probe_graphics(const std::filesystem::path& dri_dir,
                              std::optional<std::string_view> always_software);
 
+// The path for this machine as the program runs on it: its /dev/dri and
+// its environment. The program, the tests and the benchmarks all ask here,
+// so they never disagree on which way it draws.
+RenderingPath this_machine_rendering_path();
+
+// "lean" or "accelerated".
+std::string_view rendering_path_name(RenderingPath path);
+
 }  // namespace husk

@@ -5,11 +5,7 @@
 namespace husk::gtk {
 
 RenderingPath rendering_path() {
-  static const RenderingPath path = [] {
-    const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE");
-    return choose_rendering_path(probe_graphics(
-        "/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
-  }();
+  static const RenderingPath path = this_machine_rendering_path();
   return path;
 }
 

@@ -5,10 +5,11 @@ import sys
 
 import pytest
 
-sys.path.insert(0, os.path.dirname(__file__))
+# This folder's modules, and the private desktop (tests/desktop/) beside it.
+sys.path[:0] = [os.path.dirname(__file__), os.path.dirname(os.path.dirname(__file__))]
 from a11y import Accessibility  # noqa: E402
 from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
-                     WindowManager, WindowManagerStandIn, new_screen, wait_until)
+                     WindowManager, WindowManagerStandIn, clean_env, new_screen, wait_until)
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
@@ -109,12 +110,6 @@ def base_env(screen, bus, home):
     env.update(screen.client_env(home))
     env.update({"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1"})
     return env
-
-
-def clean_env():
-    """The environment without the developer's desktop session in it."""
-    return {k: v for k, v in os.environ.items()
-            if not k.startswith(("XDG_", "WAYLAND", "DBUS", "SWAYSOCK")) and k != "DISPLAY"}
 
 
 @pytest.fixture

@@ -7,18 +7,20 @@ site, a process ending) with a deadline, never for a fixed time."""
 import contextlib
 import json
 import os
-import shutil
 import signal
 import subprocess
 import tempfile
 import threading
 import time
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
-from compositor import Compositor
-from waiting import wait_until
-from xserver import XServer
+# The private desktop the program runs in (tests/desktop/, on the path
+# conftest.py sets); the tests import its pieces from here.
+from desktop.display import KINDS, open_display
+from desktop.procs import children_named  # noqa: F401
+from desktop.session import Home, SessionBus, clean_env  # noqa: F401
+from desktop.site import LoopbackServer, answer, folder_file
+from desktop.waiting import wait_until
 
 CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
 # The GTK the program is built with, as (major, minor): where releases differ.
@@ -26,43 +28,13 @@ GTK_VERSION = tuple(int(part) for part in CONFIG["gtk_version"].split(".")[:2])
 TITLE = "Quillonnet"
 SITE_DIR = os.path.join(os.path.dirname(__file__), "site")
 DISPLAY_KIND = os.environ.get("ZELT_E2E_DISPLAY", "x11")
-assert DISPLAY_KIND in ("x11", "wayland"), DISPLAY_KIND
+assert DISPLAY_KIND in KINDS, DISPLAY_KIND
 
 
 def new_screen(width=1920, height=1080, scale=1):
     """A display of the kind this run tests on. `scale` is the compositor's
     output scale; on X11 the program is given GDK_SCALE instead."""
-    if DISPLAY_KIND == "wayland":
-        return Compositor(width, height, scale)
-    return XServer(width, height)
-
-
-class SessionBus:
-    """A private D-Bus session bus, so the program's uniqueness never reaches
-    another test's instance or the developer's desktop."""
-
-    def __init__(self, env=None, config=None):
-        # Services the bus starts on demand (the accessibility bus among them)
-        # inherit `env`: with the test's own HOME and XDG folders they keep
-        # their sockets there instead of in a folder that parallel runs share.
-        # Their own process group lets stop() take them down with the bus.
-        # `config` is a configuration file of the bus's own instead of the
-        # standard session one.
-        kind = f"--config-file={config}" if config else "--session"
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", kind, "--nofork", "--print-address=1", "--nopidfile"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env,
-            start_new_session=True)
-        self.address = self.proc.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon did not start")
-
-    def stop(self):
-        try:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        self.proc.wait(timeout=10)
+    return open_display(DISPLAY_KIND, CONFIG, width, height, scale)
 
 
 class Site:
@@ -75,25 +47,7 @@ class Site:
         self.base = f"http://127.0.0.1:{port}"
         self.lock = threading.Condition()
         self.reset()
-        site = self
-
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                site._serve(self, None)
-
-            def do_POST(self):
-                length = int(self.headers.get("Content-Length") or 0)
-                site._serve(self, self.rfile.read(length))
-
-        self.server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        self.server.daemon_threads = True
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
+        self.server = LoopbackServer(port, self._serve)
 
     def reset(self):
         with self.lock:
@@ -121,29 +75,12 @@ class Site:
         if path == "/__report":
             route = (204, "text/plain", b"", {})
         if route is None:
-            route = self._static(path)
+            route = (*folder_file(SITE_DIR, "index.html" if path == "/" else path.lstrip("/")),
+                     {})
         status, content_type, body, headers = route
         if callable(body):
             body = body(handler)
-        if isinstance(body, str):
-            body = body.encode("utf-8")
-        handler.send_response(status)
-        handler.send_header("Content-Type", content_type)
-        handler.send_header("Content-Length", str(len(body)))
-        handler.send_header("Cache-Control", "no-store")
-        for name, value in headers.items():
-            handler.send_header(name, value)
-        handler.end_headers()
-        handler.wfile.write(body)
-
-    def _static(self, path):
-        name = "index.html" if path == "/" else path.lstrip("/")
-        full = os.path.realpath(os.path.join(SITE_DIR, name))
-        if not full.startswith(os.path.realpath(SITE_DIR) + os.sep) or not os.path.isfile(full):
-            return (404, "text/plain", b"not found", {})
-        kind = {".html": "text/html; charset=utf-8", ".js": "text/javascript",
-                ".css": "text/css"}.get(os.path.splitext(full)[1], "application/octet-stream")
-        return (200, kind, open(full, "rb").read(), {})
+        answer(handler, status, content_type, body, headers)
 
     def wait_request(self, path, timeout=15.0):
         """Waits until a request for `path` (without query) arrives; returns it."""
@@ -177,28 +114,7 @@ class Site:
                 self.lock.wait(left)
 
     def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-class Home:
-    """A private HOME with its own XDG folders."""
-
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="zelt-home-")
-        self.data = os.path.join(self.root, ".local", "share")
-        self.cache = os.path.join(self.root, ".cache")
-        self.config = os.path.join(self.root, ".config")
-        self.runtime = os.path.join(self.root, "run")
-        for d in (self.data, self.cache, self.config, self.runtime):
-            os.makedirs(d, mode=0o700)
-
-    def env(self):
-        return {"HOME": self.root, "XDG_DATA_HOME": self.data, "XDG_CACHE_HOME": self.cache,
-                "XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime}
-
-    def remove(self):
-        shutil.rmtree(self.root, ignore_errors=True)
+        self.server.stop()
 
 
 class Program:
@@ -307,29 +223,6 @@ def written_so_far(file):
         chunks.append(chunk)
         offset += len(chunk)
     return b"".join(chunks).decode("utf-8", "replace")
-
-
-def children_named(pid, prefix):
-    """Processes below `pid` whose name starts with `prefix`."""
-    kids = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        kids.setdefault(parent, []).append((int(entry), name))
-    found, stack = [], [pid]
-    while stack:
-        for child, name in kids.get(stack.pop(), []):
-            stack.append(child)
-            if name.startswith(prefix):
-                found.append(child)
-    return found
 
 
 class WindowManagerStandIn:

@@ -5,14 +5,13 @@ for the back and forward buttons all count in the same pixels; drawn
 without a GPU, a page that scrolls keeps a scroll bar that does not animate.
 
 Fixture pages live in site/desktop/ and report what they see to /__report."""
-import glob
-import os
 import time
 
 import pytest
 
 from a11y import subtree
-from harness import GTK_VERSION, wait_until
+from desktop.drawing import draws_in_software
+from harness import CONFIG, GTK_VERSION, wait_until
 from pages import report_of, start
 
 
@@ -187,13 +186,6 @@ def test_at_scale_two_window_page_and_history_buttons_count_in_css_pixels(
 PAGE_COLOUR = (0, 128, 255)
 
 
-def software_path():
-    """Whether the program draws without a GPU here (husk/gtk/rendering.cpp):
-    no render node, or GL forced to software."""
-    forced = os.environ.get("LIBGL_ALWAYS_SOFTWARE", "").lower() in ("1", "true", "y", "yes")
-    return forced or not glob.glob("/dev/dri/renderD*")
-
-
 def widths_page(height):
     return (f"<!doctype html><style>html, body {{ margin: 0; background: rgb{PAGE_COLOUR}; }}"
             f"</style><div style='height: {height}px'></div><script>"
@@ -202,7 +194,7 @@ def widths_page(height):
             "</script>")
 
 
-@pytest.mark.skipif(not software_path(), reason="a GPU draws here: the desktop's scroll bars stand")
+@pytest.mark.skipif(not draws_in_software(CONFIG), reason="a GPU draws here: the desktop's scroll bars stand")
 @pytest.mark.parametrize("height, scrolls", [(5000, True), (200, False)],
                          ids=["a page that scrolls", "a page that does not"])
 def test_on_the_software_path_a_scrolling_page_has_a_classic_scroll_bar(

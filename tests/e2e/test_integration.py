@@ -11,7 +11,7 @@ import pytest
 
 from harness import SITE_DIR
 from pages import home_goes_to, start
-from waiting import wait_until
+from harness import wait_until
 
 PAGES = os.path.join(SITE_DIR, "integration")
 PROBE_TAG = '<script src="probe.js"></script>'

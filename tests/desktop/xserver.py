@@ -1,22 +1,21 @@
-"""A private X server for the end-to-end tests: Xvfb, driven with xdotool,
-its frame buffer kept in a file for screenshots. It has no window manager
-unless a test starts one."""
-import json
+"""A private X server: Xvfb, driven with xdotool, its frame buffer kept in
+a file for screenshots. It has no window manager unless one is started."""
 import os
 import re
 import shutil
 import subprocess
 import tempfile
 
-from screen import Pixels, xwd_to_rgb
-
-CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
+from desktop.screen import Pixels, xwd_to_rgb
 
 
 class XServer(Pixels):
     kind = "x11"
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, tools, width=1920, height=1080):
+        """`tools` names the helper programs built beside the tests (the
+        build's configuration: "x_close", "x_clipboard")."""
+        self.tools = tools
         self.width, self.height = width, height
         self.fbdir = tempfile.mkdtemp(prefix="zelt-fb-")
         read, write = os.pipe()
@@ -88,7 +87,8 @@ class XServer(Pixels):
 
     def close(self, window):
         """Closes the window as a window manager does (WM_DELETE_WINDOW)."""
-        subprocess.run([CONFIG["x_close"], window], env=self.tool_env(), check=True, timeout=10)
+        subprocess.run([self.tools["x_close"], window], env=self.tool_env(), check=True,
+                       timeout=10)
 
     # ---------------------------------------------------------------- input
 
@@ -128,8 +128,8 @@ class XServer(Pixels):
 
     def clipboard(self):
         """The clipboard's text, or None when nothing offers text."""
-        out = subprocess.run([CONFIG["x_clipboard"]], env=self.tool_env(), capture_output=True,
-                             text=True, timeout=10)
+        out = subprocess.run([self.tools["x_clipboard"]], env=self.tool_env(),
+                             capture_output=True, text=True, timeout=10)
         return out.stdout if out.returncode == 0 else None
 
     # ---------------------------------------------------------------- pixels

@@ -1,4 +1,4 @@
-"""A private headless Wayland compositor for the end-to-end tests: sway with
+"""A private headless Wayland compositor: sway with
 no GPU and no input devices of its own, driven through its IPC (window
 queries and commands), wl_input (a pointer and a keyboard for its seat),
 wl-paste (the clipboard) and grim (screenshots).
@@ -15,10 +15,9 @@ import signal
 import subprocess
 import tempfile
 
-from screen import Pixels, parse_ppm
-from waiting import wait_until
+from desktop.screen import Pixels, parse_ppm
+from desktop.waiting import wait_until
 
-E2E = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
 NOBODY = 65534
 POINTER_AND_KEYBOARD = 1 | 2  # wl_seat's capability bits
 CONFIG = """\
@@ -38,7 +37,9 @@ SOCKET = "wayland-1"
 class Compositor(Pixels):
     kind = "wayland"
 
-    def __init__(self, width=1920, height=1080, scale=1):
+    def __init__(self, tools, width=1920, height=1080, scale=1):
+        """`tools` names the helper programs built beside the tests (the
+        build's configuration: "wl_input")."""
         self.width, self.height, self.scale = width, height, scale
         self.dir = tempfile.mkdtemp(prefix="zelt-sway-")
         self.runtime = os.path.join(self.dir, "run")
@@ -63,7 +64,7 @@ class Compositor(Pixels):
         wait_until(self._output_ready, 20, 0.05, "the compositor's output")
         # The seat has no input devices of its own: wl_input gives it a
         # pointer and a keyboard.
-        self.input = subprocess.Popen([E2E["wl_input"], str(width // scale),
+        self.input = subprocess.Popen([tools["wl_input"], str(width // scale),
                                        str(height // scale)], env=self.tool_env(),
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         assert self.input.stdout.readline().strip() == "ready"

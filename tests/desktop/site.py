@@ -1,0 +1,61 @@
+"""A web server on loopback for the pages a program under test or under
+measure shows: the plumbing both kinds of site share (the listening, the
+answer, the files of a folder), while what to serve stays each site's own."""
+import os
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css"}
+
+
+class LoopbackServer:
+    """Listens on 127.0.0.1:`port` and hands each request to
+    `serve(handler, body)`: `body` is what a POST sent, None for a GET."""
+
+    def __init__(self, port, serve):
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                serve(self, None)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                serve(self, self.rfile.read(length))
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self.httpd.daemon_threads = True
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def answer(handler, status, content_type, body, headers=None):
+    """Sends a whole answer, never cached: every load reaches the site."""
+    if isinstance(body, str):
+        body = body.encode("utf-8")
+    handler.send_response(status)
+    handler.send_header("Content-Type", content_type)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.send_header("Cache-Control", "no-store")
+    for name, value in (headers or {}).items():
+        handler.send_header(name, value)
+    handler.end_headers()
+    handler.wfile.write(body)
+
+
+def folder_file(folder, name):
+    """(status, content type, body) of the file `name` in `folder`; 404 for
+    a name that is no file there or that leads out of the folder."""
+    root = os.path.realpath(folder)
+    full = os.path.realpath(os.path.join(root, name))
+    if not full.startswith(root + os.sep) or not os.path.isfile(full):
+        return 404, "text/plain", b"not found"
+    with open(full, "rb") as f:
+        body = f.read()
+    return 200, TYPES.get(os.path.splitext(full)[1], "application/octet-stream"), body
