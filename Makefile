@@ -78,7 +78,7 @@ BENCH_PORT  ?=
 bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF \
 	  $(if $(BENCH_PORT),-DZELT_BENCH_PORT=$(BENCH_PORT))
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor x_typist
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor x_typist wl_frames x_close x_clipboard wl_input drawing_path
 
 bench: bench-build
 	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)

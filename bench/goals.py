@@ -1,5 +1,4 @@
 """Quillon's figures against its goals, in words, from the run's summary."""
-import programs
 
 MB = 1_000_000
 
@@ -21,7 +20,7 @@ def _ratio_goal(summary, fig, base, limit, what):
     return _line(r <= limit, f"{what}: {r:.2f}× {base} (goal ≤ {limit:.2f}×)")
 
 
-def text(summary, extra, launches):
+def text(summary, extra, launches, software):
     lines = ["Goals (Quillon, medians of this run):"]
     lines.append(_ratio_goal(summary, "startup_s", "floor", 1.05, "start-up"))
     lines.append(_ratio_goal(summary, "pss_mib", "floor", 1.05, "PSS"))
@@ -36,7 +35,6 @@ def text(summary, extra, launches):
     lines.append(burst and burst + " (read as 'well below': at most half)")
     # Where Quillon draws in software it draws classic scroll bars, and the
     # goal is Chromium's own figure; with a GPU the overlay bars stay.
-    software = programs.software_path()
     lines.append(_ratio_goal(summary, "burst_cpu_s", "chromium", 1.0 if software else 2.0,
                              "CPU from load to settle (load + 5 s, whole tree, "
                              + ("software path)" if software else "GPU path)")))

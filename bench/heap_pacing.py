@@ -21,17 +21,20 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The bench's modules, and the private desktop (tests/desktop/) its programs run in.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(os.path.dirname(HERE), "tests")]
 from server import PageServer  # noqa: E402
-from session import Surroundings, XServer  # noqa: E402
+from desktop.session import Session  # noqa: E402
+from desktop.xserver import XServer  # noqa: E402
 import procs  # noqa: E402
 import programs  # noqa: E402
 
 SETTINGS = {"engine's 32 MiB": None, "Quillon's 1 MiB": "1048576"}
 
 
-def one_run(config, server, display, minimum, live, churn):
-    surroundings = Surroundings(display)
+def one_run(config, server, screen, minimum, live, churn):
+    surroundings = Session(screen)
     program = programs.floor_painting_as_quillon(config, evaluate=False)
     env = dict(surroundings.env, **program.extra_env)
     env.pop("JSC_largeHeapSize", None)
@@ -76,13 +79,13 @@ def main():
     p.add_argument("--port", type=int, default=47935)
     args = p.parse_args()
     config = json.load(open(os.path.join(args.build, "bench.json")))
-    server, xserver = PageServer(args.port), XServer()
+    server, xserver = PageServer(args.port), XServer(config)
     times, cpus = {}, {}
     try:
         for _ in range(args.rounds):
             for live in [int(x) for x in args.live.split(",")]:
                 for name, minimum in SETTINGS.items():
-                    ms, cpu = one_run(config, server, xserver.display, minimum, live, args.churn)
+                    ms, cpu = one_run(config, server, xserver, minimum, live, args.churn)
                     times.setdefault((live, name), []).append(ms)
                     cpus.setdefault((live, name), []).append(cpu)
                     print(f"live {live} KB, {name}: {ms:.0f} ms, CPU {cpu:.0f} ms", file=sys.stderr,

@@ -3,6 +3,8 @@ started (every helper process of its engine included), the tree's
 proportional memory, and the CPU time its threads used."""
 import os
 
+from desktop.procs import process_tree, stat_fields
+
 
 def _read(path):
     try:
@@ -10,41 +12,6 @@ def _read(path):
             return f.read()
     except OSError:
         return None
-
-
-def _stat_fields(pid):
-    """Fields of /proc/<pid>/stat after the command name, or None."""
-    raw = _read(f"/proc/{pid}/stat")
-    if raw is None:
-        return None
-    return raw[raw.rindex(b")") + 2:].split()
-
-
-def process_tree(root, session=None):
-    """The live processes started from `root`: its descendants, and every
-    process of `session` (helpers that detached from their parent but kept
-    the session the program was started in)."""
-    parents, sessions = {}, {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        fields = _stat_fields(name)
-        if fields is None or fields[0] == b"Z":
-            continue
-        pid = int(name)
-        parents[pid] = int(fields[1])
-        sessions[pid] = int(fields[3])
-    tree = {root} if root in parents else set()
-    if session is not None:
-        tree |= {pid for pid, sid in sessions.items() if sid == session}
-    grew = True
-    while grew:
-        grew = False
-        for pid, parent in parents.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grew = True
-    return sorted(tree)
 
 
 def program_name(pid):
@@ -110,7 +77,7 @@ class CpuMeter:
             except OSError:
                 continue
             for tid in tids:
-                start = _stat_fields(f"{pid}/task/{tid}")
+                start = stat_fields(f"{pid}/task/{tid}")
                 sched = _read(f"/proc/{pid}/task/{tid}/schedstat")
                 if start is None or sched is None:
                     continue
@@ -136,7 +103,7 @@ def cpu_between(before, after):
 def identity(pid):
     """(pid, start time) of a live process, or None: a pid alone may be
     reused once its process has gone."""
-    fields = _stat_fields(pid)
+    fields = stat_fields(pid)
     if fields is None or fields[0] == b"Z":
         return None
     return pid, int(fields[19])

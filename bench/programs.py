@@ -1,9 +1,10 @@
 """The programs the benchmark compares, and how each is started."""
-import glob
 import os
 import shutil
 import subprocess
 import sys
+
+from desktop.drawing import draws_in_software
 
 CHROMIUM = "chromium"
 
@@ -19,8 +20,8 @@ class Program:
         return self._argv(url, home)
 
 
-def catalogue(config):
-    """Every program the runner knows, by key."""
+def catalogue(config, display="x11"):
+    """Every program the runner knows, by key, for a run on `display`."""
     zelt, floor = config["zelt"], config["floor"]
     script = config["integration_script"]
     as_root = os.geteuid() == 0
@@ -28,7 +29,7 @@ def catalogue(config):
         "zelt": Program("zelt", "Quillon", lambda url, home: [zelt], binary=zelt),
         "floor": Program("floor", "floor", lambda url, home: [floor, url], binary=floor),
         "chromium": Program("chromium", "Chromium --app",
-                            lambda url, home: chromium_argv(url, home, as_root)),
+                            lambda url, home: chromium_argv(url, home, as_root, display)),
         # For attributing costs, not part of the default comparison:
         "floor-lean": Program("floor-lean", "floor, cairo + no accel.",
                               lambda url, home: [floor, "--no-accel", url],
@@ -41,21 +42,13 @@ def catalogue(config):
     }
 
 
-def software_path():
-    """Whether Quillon draws in software on this machine: no GPU render
-    node, or Mesa told to render in software (with the values Mesa and
-    Quillon read as true; "0" is no)."""
-    forced = os.environ.get("LIBGL_ALWAYS_SOFTWARE", "").lower() in ("1", "true", "y", "yes")
-    return forced or not glob.glob("/dev/dri/renderD*")
-
-
 def floor_painting_as_quillon(config, evaluate=True):
     """The floor painting the way Quillon does on this machine (without the
     GPU where Quillon does without it), evaluating the integration script
     once a second unless told not to: beside Quillon, the two web processes
     would otherwise differ by the whole GL stack."""
     floor, script = config["floor"], config["integration_script"]
-    lean = software_path()
+    lean = draws_in_software(config)
     accel = ["--no-accel"] if lean else []
     evaluation = ["--eval", script] if evaluate else []
     return Program("floor", "floor + 1 Hz eval" if evaluate else "floor",
@@ -80,10 +73,12 @@ def variant(known, text):
     return Program(name, f"{base.label} [{assignments}]", base._argv, env=env, binary=base.binary)
 
 
-def chromium_argv(url, home, as_root):
+def chromium_argv(url, home, as_root, display):
     argv = [CHROMIUM, f"--app={url}", f"--user-data-dir={os.path.join(home, 'chromium')}",
             "--window-size=1280,800", "--no-first-run", "--disable-background-networking",
-            "--disable-component-update", "--disable-sync", "--disable-quic"]
+            "--disable-component-update", "--disable-sync", "--disable-quic",
+            # Its own backend for the display, as the GTK programs beside it.
+            f"--ozone-platform={display}"]
     if as_root:
         argv.append("--no-sandbox")  # Chromium refuses to start as root otherwise
     return argv

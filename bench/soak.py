@@ -32,13 +32,16 @@ import signal
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The bench's modules, and the private desktop (tests/desktop/) its programs run in.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(os.path.dirname(HERE), "tests")]
 import machine  # noqa: E402
 import programs  # noqa: E402
 import soak_pages  # noqa: E402
 import soak_use  # noqa: E402
 from server import PageServer  # noqa: E402
-from session import Surroundings, XServer  # noqa: E402
+from desktop.session import Session  # noqa: E402
+from desktop.xserver import XServer  # noqa: E402
 from soak_measure import Soaked  # noqa: E402
 
 RISE_ALLOWANCE_MB = 10.0
@@ -107,9 +110,9 @@ def zelt_program(config, binary):
     return programs.Program("zelt", "Quillon", lambda url, home: [path], binary=path)
 
 
-def start(key, label, program, server, display, url, wait):
+def start(key, label, program, server, screen, url, wait):
     """Starts one program and waits until its page is on screen."""
-    soaked = Soaked(key, label, program, Surroundings(display), url)
+    soaked = Soaked(key, label, program, Session(screen), url)
     started = time.monotonic()
     soaked.shown_at = wait(soaked.running, started)
     if soaked.shown_at is None:
@@ -119,7 +122,7 @@ def start(key, label, program, server, display, url, wait):
     return soaked
 
 
-def start_idle(args, config, server, display):
+def start_idle(args, config, server, screen):
     """Quillon and the floor on each kind of page; Quillon reaches its page
     through the redirect of "/" while it starts."""
     soak_pages.prepare(server)
@@ -138,7 +141,7 @@ def start_idle(args, config, server, display):
                 return soak_pages.wait_shown(kind, server, who, running, started)
 
             pair.append(start(f"{key}/{who}", f"{program.label}, {kind.label}", program, server,
-                              display, url, wait))
+                              screen, url, wait))
         server.home = "index.html"
         pairs.append((kind, pair[0], pair[1]))
     return pairs
@@ -192,8 +195,8 @@ def fmt(f):
     return f"{f['base_mb']:.1f} → {f['peak_mb']:.1f} ({f['rise_mb']:+.1f})" if f else "—"
 
 
-def run_idle(args, config, server, display):
-    pairs = start_idle(args, config, server, display)
+def run_idle(args, config, server, screen):
+    pairs = start_idle(args, config, server, screen)
     soaked = [p for _, zelt, floor in pairs for p in (zelt, floor)]
     t0 = time.monotonic()
     progress(f"soak: idling {args.minutes:g} min, a sample every {args.interval:g} s")
@@ -216,7 +219,7 @@ def breakdown(soaked):
     return sorted(mappings(pid).items(), key=lambda kv: -kv[1])[:8] if pid else []
 
 
-def run_use(args, config, server, display):
+def run_use(args, config, server, screen):
     day = soak_use.Day(server, args.actions)
     if args.program == "floor":
         program, url = programs.floor_painting_as_quillon(config), server.url + "use/a.html"
@@ -229,7 +232,7 @@ def run_use(args, config, server, display):
                           match=lambda b: isinstance(b, dict) and b.get("event") == "loaded")
         return got[0] if got else None
 
-    driven = start(f"use/{args.program}", f"{program.label} in use", program, server, display,
+    driven = start(f"use/{args.program}", f"{program.label} in use", program, server, screen,
                    url, wait)
     t0 = driven.shown_at
     kills = soak_use.kill_times(args.minutes, args.baseline, args.kill_every) if args.kill_every else []
@@ -312,10 +315,10 @@ def main():
     started = datetime.datetime.now(datetime.timezone.utc)
     load_before = os.getloadavg()
     server = PageServer(args.port or config["port"])
-    xserver = XServer()
+    xserver = XServer(config)
     try:
         run = run_idle if args.mode == "idle" else run_use
-        table, results = run(args, config, server, xserver.display)
+        table, results = run(args, config, server, xserver)
     finally:
         xserver.stop()
         server.stop()

@@ -46,7 +46,12 @@ if (location.search.indexOf('type') >= 0) {
   addEventListener('load', function () {
     var field = document.querySelector('input[name=q]');
     field.style.caretColor = 'transparent';
-    field.focus();
+    // On screen before anything is typed, in every engine alike: not all
+    // of them scroll a field that takes the focus into view, and one that
+    // stays below the fold would be clicked beside and scrolled to by the
+    // first key instead.
+    field.scrollIntoView({block: 'center'});
+    field.focus({preventScroll: true});
     var rect = field.getBoundingClientRect();
     navigator.sendBeacon('/__field', JSON.stringify({
       x: rect.left + rect.width / 2, y: rect.top + rect.height / 2,
