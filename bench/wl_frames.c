@@ -36,8 +36,8 @@ static const struct wl_message frame_requests[] = {
     {"copy_with_damage", "2o", copy_types},
 };
 static const struct wl_message frame_events[] = {
-    {"buffer", "uuuu", NULL},        {"flags", "u", NULL},          {"ready", "uuu", NULL},
-    {"failed", "", NULL},            {"damage", "2uuuu", NULL},     {"linux_dmabuf", "3uuu", NULL},
+    {"buffer", "uuuu", NULL},   {"flags", "u", NULL},      {"ready", "uuu", NULL},
+    {"failed", "", NULL},       {"damage", "2uuuu", NULL}, {"linux_dmabuf", "3uuu", NULL},
     {"buffer_done", "3", NULL},
 };
 static const struct wl_interface frame_interface = {
@@ -88,9 +88,8 @@ static struct wl_buffer* new_buffer(struct watch* w) {
   int fd = memfd_create("frame", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, (off_t)size) != 0) return NULL;
   struct wl_shm_pool* pool = wl_shm_create_pool(w->shm, fd, (int32_t)size);
-  struct wl_buffer* buffer =
-      wl_shm_pool_create_buffer(pool, 0, (int32_t)w->buffer_width, (int32_t)w->buffer_height,
-                                (int32_t)w->stride, w->format);
+  struct wl_buffer* buffer = wl_shm_pool_create_buffer(
+      pool, 0, (int32_t)w->buffer_width, (int32_t)w->buffer_height, (int32_t)w->stride, w->format);
   wl_shm_pool_destroy(pool);
   close(fd);
   return buffer;
@@ -159,16 +158,15 @@ static const struct {
   void (*damage)(void*, struct wl_proxy*, uint32_t, uint32_t, uint32_t, uint32_t);
   void (*linux_dmabuf)(void*, struct wl_proxy*, uint32_t, uint32_t, uint32_t);
   void (*buffer_done)(void*, struct wl_proxy*);
-} frame_listener = {on_buffer, on_flags,  on_ready,      on_failed,
-                    on_damage, on_dmabuf, on_buffer_done};
+} frame_listener = {on_buffer, on_flags, on_ready, on_failed, on_damage, on_dmabuf, on_buffer_done};
 
 /* The next copy: the compositor answers it once a picture that changed the
  * region has been committed (it keeps the damage in between for us). */
 static void request(struct watch* w) {
-  w->frame = wl_proxy_marshal_constructor(w->manager, MANAGER_CAPTURE_OUTPUT_REGION,
-                                          &frame_interface, NULL, 0, w->output, w->x, w->y,
-                                          w->width, w->height);
-  wl_proxy_add_listener(w->frame, (void (**)(void))&frame_listener, w);
+  w->frame =
+      wl_proxy_marshal_constructor(w->manager, MANAGER_CAPTURE_OUTPUT_REGION, &frame_interface,
+                                   NULL, 0, w->output, w->x, w->y, w->width, w->height);
+  wl_proxy_add_listener(w->frame, (void (**)(void)) & frame_listener, w);
 }
 
 int main(int argc, char** argv) {

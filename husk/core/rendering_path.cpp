@@ -41,8 +41,8 @@ GraphicsFacts probe_graphics(const std::filesystem::path& dri_dir,
 
 RenderingPath this_machine_rendering_path() {
   const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  return choose_rendering_path(probe_graphics(
-      "/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
+  return choose_rendering_path(
+      probe_graphics("/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
 }
 
 std::string_view rendering_path_name(RenderingPath path) {
