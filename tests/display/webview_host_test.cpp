@@ -1,5 +1,6 @@
-// A web view's host in the real toolkit and engine, under the X server that
-// xvfb-run gives this test. Destroying the window takes the host out of the
+// A web view's host in the real toolkit and engine, in the private desktop
+// that tests/desktop/run_in.py gives this test (an X server, a HOME of its
+// own and no session bus, so the application runs alone). Destroying the window takes the host out of the
 // application's table and destroys it, while the engine's view lives on
 // (the test holds it, as the engine itself may for a while). The view then
 // loads a document and changes its zoom, and a drag leaves the window's drop
@@ -9,8 +10,6 @@
 // with them what they owned.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,35 +22,6 @@
 namespace {
 
 using husk::gtk::Ref;
-
-// A HOME and XDG folders of the test's own, and no session bus: the
-// application runs alone and its website data goes nowhere that matters.
-class PrivateSession : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char pattern[] = "/tmp/husk-host-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    for (const auto& [name, sub] : {std::pair{"HOME", ""},
-                                    {"XDG_DATA_HOME", "data"},
-                                    {"XDG_CACHE_HOME", "cache"},
-                                    {"XDG_CONFIG_HOME", "config"},
-                                    {"XDG_RUNTIME_DIR", "run"}}) {
-      const std::filesystem::path path = root_ / sub;
-      std::filesystem::create_directories(path);
-      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-      setenv(name, path.c_str(), 1);
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root_ / "no-bus").string()).c_str(), 1);
-    setenv("GTK_A11Y", "none", 1);
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
- private:
-  std::filesystem::path root_;
-};
-
-const auto* const kSession = ::testing::AddGlobalTestEnvironment(new PrivateSession);
 
 husk::AppHost::Config one_window() {
   husk::AppHost::Config config;
@@ -145,7 +115,7 @@ using WebviewHost = display::ObjectsGoneAtEnd;
 
 TEST_F(WebviewHost, OnceItsWindowIsDestroyedTheHostIsGoneAndNothingReachesIt) {
   husk::AppHost::prepare_toolkit();
-  ASSERT_TRUE(gtk_init_check()) << "no display: run under xvfb-run";
+  ASSERT_TRUE(gtk_init_check()) << "no display: run under tests/desktop/run_in.py";
   auto app = std::make_shared<husk::AppHost>(one_window());
   ASSERT_TRUE(app->start());
   watch_until_end(app->gapp(), "the application");
