@@ -411,7 +411,9 @@ def test_readme_install_table_is_what_the_package_installs(package):
 
 
 def program_sources():
-    """The text of each C++ file of the program (not of its tests)."""
+    """The text of each C++ file of the program (not of its tests). The stop
+    texts and the variables are written where the program stops or reads
+    them, all over the shell, so the sources are what the manual is held to."""
     for top in ("app/src", "husk"):
         for folder, _, names in os.walk(os.path.join(CONFIG["source_dir"], top)):
             for name in sorted(names):
