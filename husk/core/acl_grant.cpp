@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "husk/core/command_key.hpp"
+
 namespace husk {
 namespace {
 
@@ -117,7 +119,7 @@ std::string plugin_of(const std::string& manifest_key) {
 
 std::string command_key(const std::string& manifest_key, const std::string& command) {
   if (manifest_key == kAppManifestKey) return command;
-  return "plugin:" + plugin_of(manifest_key) + "|" + command;
+  return plugin_command_key(plugin_of(manifest_key), command);
 }
 
 Result<ResolvedAccess> resolve_grants(const PermissionManifests& manifests,

@@ -21,8 +21,8 @@ struct Grant {
   std::vector<std::string> permissions;
 };
 
-// The command key of a manifest's command: "plugin:" + plugin + "|" + command,
-// where a "core:<group>" manifest is plugin <group>.
+// The command key of a manifest's command: the plugin command's name
+// (plugin_command_key), where a "core:<group>" manifest is plugin <group>.
 std::string command_key(const std::string& manifest_key, const std::string& command);
 // The plugin name a manifest stands for ("core:window" -> "window").
 std::string plugin_of(const std::string& manifest_key);

@@ -5,8 +5,6 @@
 namespace husk {
 namespace {
 
-constexpr std::string_view kPluginPrefix = "plugin:";
-
 // The entries travel with the request until its answer is given, which may
 // be after the handler has returned.
 void attach_entries(Invoke& invoke, std::vector<ResolvedEntry> entries) {
@@ -26,16 +24,6 @@ void dispatch_to_plugin(Invoke& invoke, const CommandName& name, const CommandRo
 }
 
 }  // namespace
-
-CommandName parse_command_name(const std::string& name) {
-  if (name.compare(0, kPluginPrefix.size(), kPluginPrefix) != 0) return {false, {}, name};
-  std::string rest = name.substr(kPluginPrefix.size());
-  auto bar = rest.find('|');
-  if (bar == std::string::npos) return {true, rest, {}};
-  std::string command = rest.substr(bar + 1);
-  command = command.substr(0, command.find('|'));
-  return {true, rest.substr(0, bar), command};
-}
 
 GateDecision check_gate(const Authority* authority, const Request& request, const Origin& origin) {
   const std::string& cmd = request.cmd;

@@ -9,23 +9,14 @@
 #include "husk/core/acl.hpp"
 #include "husk/core/app.hpp"
 #include "husk/core/command.hpp"
+#include "husk/core/command_key.hpp"
 
 namespace husk {
 
 // The channel plugin's fetch command, through which page script collects data
 // that native code queued for it. It passes the gate from any page.
 inline constexpr const char* kChannelPlugin = "__HUSK_CHANNEL__";
-inline constexpr const char* kChannelFetch = "plugin:__HUSK_CHANNEL__|fetch";
-
-struct CommandName {
-  bool is_plugin = false;
-  std::string plugin;   // plugin commands only
-  std::string command;  // the command name after the bar; empty when there is none
-};
-
-// "plugin:<name>|<command>[|...]" is a plugin command (pieces after a second
-// bar are ignored); every other name is an application command.
-CommandName parse_command_name(const std::string& name);
+inline const std::string kChannelFetch = plugin_command_key(kChannelPlugin, "fetch");
 
 struct GateDecision {
   std::optional<std::string> refusal;  // the answer text when refused

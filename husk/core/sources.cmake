@@ -7,6 +7,7 @@ set(HUSK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/acl_grant.cpp
   ${CMAKE_CURRENT_LIST_DIR}/assets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/command_args.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/command_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_attempts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gate.cpp

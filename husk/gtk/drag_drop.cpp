@@ -7,6 +7,7 @@
 
 #include <gdk/x11/gdkx.h>
 
+#include "husk/gtk/debug_log.hpp"
 #include "husk/gtk/drag_log.hpp"
 
 namespace husk::gtk {
@@ -64,7 +65,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
     paths = local_paths(value);
   else  // the drag goes on as one that carries no files
     g_debug("window %s: the dragged files could not be read: %s", read->window_label.c_str(),
-            error ? error->message : "no reason given");
+            error_text(error).c_str());
   if (auto state = read->state.lock())
     read->then(state.get(), drop, read->x, read->y, std::move(paths));
 }

@@ -46,7 +46,7 @@ ERROR_PROBE = """<script src="/fonts/glyphs.js"></script>
 </body>"""
 
 
-# In the order shell_texts.cpp has them.
+# In the order error_page_texts() gives them.
 @pytest.mark.parametrize("texts", error_page_texts(), ids=["offline", "crashed"])
 def test_error_page_texts_have_glyphs(launch, site, texts):
     """The error page as the shell fills it, with the checking script added."""

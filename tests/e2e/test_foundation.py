@@ -14,7 +14,7 @@ def test_window_title_size_and_home_page(launch, site):
     site.wait_request("/")
     assert app.geometry() == (1280, 800)
     # What the desktop matches to the program's entry and its icon.
-    assert app.screen.app_id(app.window) == "com.zelt.desktop"
+    assert app.screen.app_id(app.window) == CONFIG["app_id"]
     # The title stays the configured one after the page (with its own title) loaded.
     assert app.title() == "Quillonnet"
     assert app.stdout() == ""
@@ -58,7 +58,7 @@ def test_cookie_survives_restart(launch, site, home):
 # create under HOME on their own (the runtime folder, font and shader caches:
 # Mesa 22 on Debian 12 keeps its shaders in a folder of files, Mesa 25 on
 # Debian 13 in one database folder of its own name).
-OURS = (".local/share/com.zelt.desktop", ".cache/com.zelt.desktop")
+OURS = (f".local/share/{CONFIG['app_id']}", f".cache/{CONFIG['app_id']}")
 KNOWN_FOREIGN = ("run", ".cache/fontconfig", ".cache/mesa_shader_cache",
                  ".cache/mesa_shader_cache_db", ".config/dconf",
                  ".local/share/recently-used.xbel", ".cache/gstreamer-1.0")

@@ -18,7 +18,7 @@ from harness import CONFIG, SessionBus, wait_until
 from pages import start
 from shell_texts import shell_texts
 
-APP_ID = "com.zelt.desktop"
+APP_ID = CONFIG["app_id"]
 DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
 ICON_SIZES = {32: "32x32.png", 128: "128x128.png", 256: "128x128@2x.png"}  # size -> source in app/icons
@@ -411,7 +411,9 @@ def test_readme_install_table_is_what_the_package_installs(package):
 
 
 def program_sources():
-    """The text of each C++ file of the program (not of its tests)."""
+    """The text of each C++ file of the program (not of its tests). The stop
+    texts and the variables are written where the program stops or reads
+    them, all over the shell, so the sources are what the manual is held to."""
     for top in ("app/src", "husk"):
         for folder, _, names in os.walk(os.path.join(CONFIG["source_dir"], top)):
             for name in sorted(names):
@@ -660,11 +662,11 @@ def test_second_start_raises_the_running_window_and_exits_zero(launch, site, bas
 
 # A session bus whose policy lets nobody own the program's name, as a
 # sandbox or a strict desktop policy may have it.
-REFUSING_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+REFUSING_BUS = f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <include>/usr/share/dbus-1/session.conf</include>
-  <policy context="mandatory"><deny own="com.zelt.desktop"/></policy>
+  <policy context="mandatory"><deny own="{APP_ID}"/></policy>
 </busconfig>
 """
 

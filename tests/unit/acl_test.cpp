@@ -7,6 +7,7 @@
 
 #include "husk/core/access_manifests.hpp"
 #include "husk/core/acl_grant.hpp"
+#include "husk/core/command_key.hpp"
 #include "lib/access.hpp"
 
 namespace {
@@ -44,8 +45,7 @@ std::set<std::string> expected_keys() {
   // clang-format on
   std::set<std::string> keys;
   for (const auto& [plugin, commands] : groups)
-    for (const char* command : commands)
-      keys.insert("plugin:" + std::string(plugin) + "|" + command);
+    for (const char* command : commands) keys.insert(husk::plugin_command_key(plugin, command));
   return keys;
 }
 

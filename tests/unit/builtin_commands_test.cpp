@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "husk/core/command_key.hpp"
 #include "husk/core/gate.hpp"
 #include "husk/gtk/app_host.hpp"
 
@@ -17,7 +18,7 @@ Answered call(const husk::AppHost& app, const std::string& plugin, const std::st
               nlohmann::json args = nlohmann::json::object()) {
   Answered out;
   husk::Invoke invoke =
-      fixtures::recorded(fixtures::main_window_request("plugin:" + plugin + "|" + command,
+      fixtures::recorded(fixtures::main_window_request(husk::plugin_command_key(plugin, command),
                                                        std::move(args), "husk://localhost/"),
                          out.answers);
   for (const auto& p : app.plugins())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "husk/core/command_key.hpp"
 #include "husk/core/gate.hpp"
 #include "husk/core/origin.hpp"
 #include "lib/access.hpp"
@@ -191,6 +192,31 @@ TEST(Gate, ParsesCommandNames) {
     EXPECT_EQ(name.is_plugin, c.is_plugin) << c.name;
     EXPECT_EQ(name.plugin, c.plugin) << c.name;
     EXPECT_EQ(name.command, c.command) << c.name;
+  }
+}
+
+// A key built for a plugin's command is the name page script sends, and
+// reads back as the same plugin and command: grants are filed under built
+// keys and requests are routed by read ones.
+TEST(Gate, BuiltCommandKeysReadBackAsTheirPluginAndCommand) {
+  struct Case {
+    const char* plugin;
+    const char* command;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"window", "title", "plugin:window|title"},
+      {husk::kChannelPlugin, "fetch", "plugin:__HUSK_CHANNEL__|fetch"},
+      {"opener", "", "plugin:opener|"},
+      {"", "x", "plugin:|x"},
+  };
+  for (const auto& c : cases) {
+    const std::string key = husk::plugin_command_key(c.plugin, c.command);
+    EXPECT_EQ(key, c.key);
+    const husk::CommandName name = husk::parse_command_name(key);
+    EXPECT_TRUE(name.is_plugin) << key;
+    EXPECT_EQ(name.plugin, c.plugin) << key;
+    EXPECT_EQ(name.command, c.command) << key;
   }
 }
 

@@ -64,7 +64,8 @@ TEST(Manifest, IdentityPackageAndSettings) {
   EXPECT_EQ(m.config.identity.product_name, "Quillon");
   // The build's project version, the one the package carries too.
   EXPECT_EQ(m.config.identity.version, std::string(zelt::build::version));
-  EXPECT_EQ(m.config.identity.identifier, "com.zelt.desktop");
+  // The build's application id, the one the desktop's files are named after.
+  EXPECT_EQ(m.config.identity.identifier, std::string(zelt::build::app_id));
   EXPECT_EQ(m.package.name, "Quillon");
   EXPECT_EQ(m.package.version.to_string(), zelt::build::version);
   EXPECT_EQ(m.package.authors, "you");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "husk/core/command_key.hpp"
 #include "husk/core/opener_commands.hpp"
 #include "husk/gtk/app_host.hpp"
 #include "lib/access.hpp"
@@ -251,7 +252,8 @@ TEST(OpenInBrowser, TheHandlerHonoursTheScopeOfTheGrantThatLetItThrough) {
 Outcome opener_command(const std::string& command, nlohmann::json args,
                        const RecordingOpener& opener, const husk::ScopeLists& scope) {
   Outcome outcome;
-  husk::Invoke invoke = invoke_of("plugin:opener|" + command, std::move(args), outcome);
+  husk::Invoke invoke =
+      invoke_of(husk::plugin_command_key("opener", command), std::move(args), outcome);
   outcome.claimed = husk::handle_opener_command(invoke, command, opener, scope);
   return outcome;
 }

@@ -9,7 +9,6 @@
 namespace zelt {
 namespace {
 
-constexpr const char* kIdentifier = "com.zelt.desktop";
 constexpr const char* kProductName = "Quillon";
 
 husk::WindowConfig main_window(const husk::Url& home) {
@@ -50,7 +49,7 @@ husk::Result<husk::Manifest> program_manifest() {
   set_bundle(m.config.bundle);
   m.config.identity.product_name = kProductName;
   m.config.identity.version = std::string(build::version);
-  m.config.identity.identifier = kIdentifier;
+  m.config.identity.identifier = std::string(build::app_id);
 
   auto version = husk::parse_version(build::version);
   if (!version)
