@@ -30,7 +30,7 @@ preset_test = $(if $(call own_folder,$(2)),ctest --preset $(1) -j $(JOBS),\
   env $(call preset_field,testPresets,$(1),environment) ctest --test-dir $($(2)) --output-on-failure \
   -L $(call preset_field,testPresets,$(1),filter.include.label) -j $(JOBS))
 
-.PHONY: deps build run package test unit e2e unit-sanitized fuzz-build fuzz fuzz-short \
+.PHONY: deps build run package test unit package-tests e2e unit-sanitized fuzz-build fuzz fuzz-short \
         bench-build bench soak soak-short clean format format-check
 
 deps:
@@ -51,10 +51,16 @@ package: deps
 test: deps format-check
 	$(call preset_configure,test,TEST_BUILD,$(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT)))
 	$(call preset_build,test,TEST_BUILD)
-	$(MAKE) unit e2e unit-sanitized fuzz-short
+	$(MAKE) unit package-tests e2e unit-sanitized fuzz-short
 
 unit:
 	$(call preset_test,unit,TEST_BUILD)
+
+# The tests that need no display, once: the Debian package as `make package`
+# builds it, what it installs, lintian's verdict, the manual page and the
+# README it is made from.
+package-tests:
+	ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/package
 
 # The end-to-end suite twice: on an X server, then on a Wayland compositor;
 # tests about X11 itself are skipped on Wayland (and the other way round),

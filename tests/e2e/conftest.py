@@ -7,6 +7,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from a11y import Accessibility  # noqa: E402
+from debian_package import package  # noqa: E402,F401 (a fixture: the unpacked package)
 from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
                      WindowManager, WindowManagerStandIn, new_screen, wait_until)
 

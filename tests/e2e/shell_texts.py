@@ -1,6 +1,6 @@
 """The shell's own Chinese texts, read from the sources that hold them:
 what the fonts must draw (test_fonts.py) and the package's font must cover
-(test_packaging.py)."""
+(tests/package/test_packaging.py)."""
 import os
 import re
 
