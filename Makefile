@@ -1,38 +1,66 @@
 # The two commands of the README. Everything else is plumbing for them.
-BUILD      ?= build
-TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PYTEST     ?= /usr/bin/python3 -m pytest
 # The end-to-end fixture site's loopback port; two suites on one machine
 # (Debian 12's and the Debian 13 root's, which shares its network) need two.
 E2E_PORT   ?=
 
-.PHONY: deps build run test unit e2e unit-sanitized fuzz-build fuzz fuzz-short bench-build bench soak \
-        soak-short clean format format-check
+# Each build is a preset of CMakePresets.json (fuzz/CMakePresets.json for the
+# fuzz targets, a CMake project of their own), in the folder its configure
+# preset names; the *_BUILD variables name the same folders. A folder set on
+# the command line or in the environment (BENCH_BUILD=build-bench2, a second
+# soak beside the first) is configured from the same preset with -B. As
+# `cmake --build --preset` and `ctest --preset` only know the preset's own
+# folder, such a folder is then built and tested by name, with the targets,
+# test label and environment the preset gives (tools/preset.py reads them).
+BUILD       ?= build
+TEST_BUILD  ?= build-test
+ASAN_BUILD  ?= build-asan
+FUZZ_BUILD  ?= build-fuzz
+BENCH_BUILD ?= build-bench
+preset_field = $(shell ./tools/preset.py CMakePresets.json $(1) $(2) $(3))
+own_folder   = $(filter file,$(origin $(1)))
+# $(call preset_configure,<preset>,<folder variable>[,<options>])
+preset_configure = cmake --preset $(1) $(if $(call own_folder,$(2)),,-B $($(2))) $(3)
+# $(call preset_build,<preset>,<folder variable>)
+preset_build = $(if $(call own_folder,$(2)),cmake --build --preset $(1) -j $(JOBS),\
+  cmake --build $($(2)) -j $(JOBS) $(addprefix --target ,$(call preset_field,buildPresets,$(1),targets)))
+# $(call preset_test,<test preset>,<folder variable>)
+preset_test = $(if $(call own_folder,$(2)),ctest --preset $(1) -j $(JOBS),\
+  env $(call preset_field,testPresets,$(1),environment) ctest --test-dir $($(2)) --output-on-failure \
+  -L $(call preset_field,testPresets,$(1),filter.include.label) -j $(JOBS))
+
+.PHONY: deps build run package test unit package-tests e2e unit-sanitized fuzz-build fuzz fuzz-short \
+        bench-build bench soak soak-short clean format format-check
 
 deps:
 	@./tools/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DZELT_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target zelt zelt_docs
+	$(call preset_configure,default,BUILD)
+	$(call preset_build,default,BUILD)
 
 run: build
 	./$(BUILD)/app/zelt
 
 # The Debian package, made by dpkg-buildpackage from a copy of the tree:
 # $(BUILD)/quillon_<version>_<arch>.deb (tools/make-package.sh).
-.PHONY: package
 package: deps
 	JOBS=$(JOBS) ./tools/make-package.sh $(BUILD)
 
 test: deps format-check
-	cmake -S . -B $(TEST_BUILD) -DZELT_WERROR=ON -DZELT_TESTS=ON $(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT))
-	cmake --build $(TEST_BUILD) -j $(JOBS)
-	$(MAKE) unit e2e unit-sanitized fuzz-short
+	$(call preset_configure,test,TEST_BUILD,$(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT)))
+	$(call preset_build,test,TEST_BUILD)
+	$(MAKE) unit package-tests e2e unit-sanitized fuzz-short
 
 unit:
-	ctest --test-dir $(TEST_BUILD) -L unit --output-on-failure -j $(JOBS)
+	$(call preset_test,unit,TEST_BUILD)
+
+# The tests that need no display, once: the Debian package as `make package`
+# builds it, what it installs, lintian's verdict, the manual page and the
+# README it is made from.
+package-tests:
+	ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/package
 
 # The end-to-end suite twice: on an X server, then on a Wayland compositor;
 # tests about X11 itself are skipped on Wayland (and the other way round),
@@ -42,25 +70,22 @@ e2e:
 	ZELT_E2E_DISPLAY=wayland ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/e2e
 
 # The unit tests once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails the run. Warnings are not
-# errors here: the build above already holds the code to that, and GCC's
-# flow warnings misfire inside the standard headers under the sanitizers.
-ASAN_BUILD ?= build-asan
+# UndefinedBehaviorSanitizer; any report fails the run (the asan presets say
+# why warnings are not errors there).
 unit-sanitized:
-	cmake -S . -B $(ASAN_BUILD) -DZELT_WERROR=OFF -DZELT_TESTS=ON -DZELT_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests display_tests
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
+	$(call preset_configure,asan,ASAN_BUILD)
+	$(call preset_build,asan,ASAN_BUILD)
+	$(call preset_test,unit-sanitized,ASAN_BUILD)
 
 # libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
 # each run from its seed corpus in fuzz/corpus/ for FUZZ_SECONDS; `test` runs
 # them for FUZZ_SHORT seconds each as a regression net. Inputs that break a
-# target are left in $(FUZZ_BUILD)/crashes/.
-FUZZ_BUILD   ?= build-fuzz
+# target are left in $(FUZZ_BUILD)/crashes/. The fuzz preset's build makes
+# every target, so the folder is built by name, whichever it is.
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT   ?= 30
 fuzz-build: deps
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
+	cmake -S fuzz --preset fuzz $(if $(call own_folder,FUZZ_BUILD),,-B $(FUZZ_BUILD))
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz: fuzz-build
@@ -72,13 +97,11 @@ fuzz-short: fuzz-build
 
 # Benchmarks (never part of test): a Release build, then Quillon, the bare
 # engine and Chromium side by side; BENCH_ARGS passes options to bench/run.py.
-BENCH_BUILD ?= build-bench
 BENCH_ARGS  ?=
 BENCH_PORT  ?=
 bench-build: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELT_BENCH=ON -DZELT_TESTS=OFF \
-	  $(if $(BENCH_PORT),-DZELT_BENCH_PORT=$(BENCH_PORT))
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zelt-bench bench_floor x_typist wl_frames x_close x_clipboard wl_input drawing_path
+	$(call preset_configure,bench,BENCH_BUILD,$(if $(BENCH_PORT),-DZELT_BENCH_PORT=$(BENCH_PORT)))
+	$(call preset_build,bench,BENCH_BUILD)
 
 bench: bench-build
 	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)

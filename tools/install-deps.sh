@@ -14,7 +14,7 @@
 # screenshots, its clipboard; libwayland-dev, libwayland-bin, libxkbcommon-dev
 # and wayland-protocols build their input tool (GTK's headers pull them in
 # too); openbox is the window manager their X11 run starts for tests that need
-# focus. lintian is Debian's own check of the package (tests/e2e/test_packaging.py
+# focus. lintian is Debian's own check of the package (tests/package/test_packaging.py
 # runs it); it brings man-db, whose man checks the manual page. python3-debian
 # reads the package's machine-readable copyright file for the same tests.
 # libxtst-dev builds the benchmark's typist, which types through the X

@@ -14,8 +14,8 @@
 #
 # A folder that already holds the packages of the same files, built with the
 # same Debian packages installed and the same DEB_BUILD_OPTIONS, is left as
-# it is: a build takes minutes, and the end-to-end suite's two runs (X11,
-# then Wayland) check the same package.
+# it is: a build takes minutes, and the package's tests and the end-to-end
+# suite's two runs (X11, then Wayland) check the same package.
 #
 # DEB_BUILD_OPTIONS is passed on; where it sets no parallel=, JOBS (or the
 # number of processors) is how many compilers run at once.

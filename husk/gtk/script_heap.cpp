@@ -11,15 +11,15 @@ namespace {
 // but frees with it. On a page with a live heap of a few hundred kilobytes
 // that allocates nothing of its own, the loop alone would take hours to
 // reach that minimum; the engine's timed collections, which should come
-// first, are not dependable there: side by side on the same quiet page they
-// came every minute in one window and not for over half an hour in
-// another, while its web process grew by about 0.6 MB a minute. One
-// mebibyte, the minimum the engine itself uses for its small heaps, makes
-// such a page's limit proportional to its live size like every other
-// page's, so the count alone brings a collection every few minutes. A page
-// with a live heap above a few hundred kilobytes is paced by its size, as
-// before. The engine reads its tuning from the environment, which its
-// processes inherit.
+// first, are not dependable there: they can stop in one window and go on in
+// another on the same quiet page, with nothing either does to tell them
+// apart, and the silent window's web process grows meanwhile
+// (docs/reliability.md has the runs). One mebibyte, the minimum the engine
+// itself uses for its small heaps, makes such a page's limit proportional
+// to its live size like every other page's, so the count alone brings a
+// collection every few minutes. A page with a live heap above a few hundred
+// kilobytes is paced by its size, as it would be without this. The engine
+// reads its tuning from the environment, which its processes inherit.
 constexpr const char* kMinimumBytesPerCycle = "JSC_largeHeapSize";
 constexpr const char* kOneMebibyte = "1048576";
 

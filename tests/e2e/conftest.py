@@ -8,6 +8,7 @@ import pytest
 # This folder's modules, and the private desktop (tests/desktop/) beside it.
 sys.path[:0] = [os.path.dirname(__file__), os.path.dirname(os.path.dirname(__file__))]
 from a11y import Accessibility  # noqa: E402
+from debian_package import package  # noqa: E402,F401 (a fixture: the unpacked package)
 from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
                      WindowManager, WindowManagerStandIn, clean_env, new_screen, wait_until)
 

@@ -1,6 +1,6 @@
 """The shell's own Chinese texts, read from the files the program is built
 with: what the fonts must draw (test_fonts.py) and the package's font must
-cover (test_packaging.py)."""
+cover (tests/package/test_packaging.py)."""
 import json
 import os
 import re

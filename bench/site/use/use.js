@@ -69,9 +69,9 @@
   // The server counts the actions it hands out; the page reports only its
   // loads, seconds before it acts. A report sent as the page leaves would
   // still be in flight when the document goes, and the engine's network
-  // process keeps about 13 KiB of every such request (a beacon or a keepalive
-  // fetch), none of it given back within an hour: the soak would measure its
-  // own reports. The `leave` action does exactly that, to measure it on
+  // process keeps part of every such request (a beacon or a keepalive fetch)
+  // and does not give it back (docs/reliability.md): the soak would measure
+  // its own reports. The `leave` action does exactly that, to measure it on
   // purpose.
   function next() {
     fetch('/__use/next', { cache: 'no-store' })

@@ -1,25 +1,21 @@
-"""Quillon as a desktop installs it: the Debian package as `make package`
-builds it (dpkg-buildpackage on debian/), what it puts where, what Debian's
-own checker makes of it, its desktop entry,
-metainfo and icons, its manual page and the README that page is made from,
-the unpacked program, and one running instance per user."""
-import configparser
+"""Quillon as Debian packages it: the package as `make package` builds it
+(dpkg-buildpackage on debian/), what it puts where, what Debian's own checker
+makes of it, its desktop entry, metainfo and icons, its manual page and the
+README that page is made from. None of it needs a display, so it runs once
+(make package-tests); the installed program's window is tests/e2e's
+(test_installed.py)."""
 import os
 import re
 import struct
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
-from types import SimpleNamespace
 
 import pytest
 
-from harness import CONFIG, SessionBus, wait_until
-from pages import start
+from debian_package import APP_ID, DESKTOP, desktop_entry, run
+from harness import CONFIG
 from shell_texts import shell_texts
 
-APP_ID = CONFIG["app_id"]
-DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
 ICON_SIZES = {32: "32x32.png", 128: "128x128.png", 256: "128x128@2x.png"}  # size -> source in app/icons
 ICONS_DIR = os.path.join(CONFIG["source_dir"], "app", "icons")
@@ -30,40 +26,6 @@ README = os.path.join(CONFIG["source_dir"], "README.md")
 DEBIAN_CONTROL = os.path.join(CONFIG["source_dir"], "debian", "control")
 INSTALL_DEPS = os.path.join(CONFIG["source_dir"], "tools", "install-deps.sh")
 MAKE_MANPAGE = os.path.join(CONFIG["source_dir"], "packaging", "make_manpage.py")
-
-
-def run(*args, timeout=60, **kwargs):
-    return subprocess.run(args, capture_output=True, text=True, timeout=timeout, **kwargs)
-
-
-@pytest.fixture(scope="module")
-def package(tmp_path_factory):
-    """The .deb that `make package` builds, made by the same script into the
-    test build's folder (which keeps it while the sources stay the same) and
-    unpacked into a temporary root."""
-    out = os.path.join(CONFIG["build_dir"], "package")
-    made = run(os.path.join(CONFIG["source_dir"], "tools", "make-package.sh"), out, timeout=2400)
-    assert made.returncode == 0, (made.stdout + made.stderr)[-10000:]
-    debs = sorted(name for name in os.listdir(out) if name.endswith(".deb"))
-    # The program's package, and its debug symbols that dh_strip takes out.
-    assert len(debs) == 2 and debs[0].startswith("quillon-dbgsym_"), debs
-    deb = os.path.join(out, debs[1])
-    changes = [name for name in os.listdir(out) if name.endswith(".changes")]
-    assert len(changes) == 1, changes
-    root = str(tmp_path_factory.mktemp("package") / "root")
-    assert run("dpkg-deb", "-x", deb, root).returncode == 0
-    fields = {}
-    for name in ("Package", "Version", "Architecture", "Depends", "Section"):
-        fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
-    return SimpleNamespace(deb=deb, changes=os.path.join(out, changes[0]), root=root,
-                           fields=fields, path=lambda rel: os.path.join(root, rel))
-
-
-def desktop_entry(package):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str  # keys are case-sensitive
-    parser.read(package.path(DESKTOP), encoding="utf-8")
-    return parser["Desktop Entry"]
 
 
 def png_size(path):
@@ -569,132 +531,3 @@ def test_manpage_maker_refuses_a_frame_that_does_not_match(tmp_path, frame, name
     made, out = make_page(tmp_path, "Text.", frame, name)
     assert made.returncode != 0 and not out.exists()
     assert refusal in made.stderr, made.stderr
-
-
-# ---- the unpacked program ----
-
-def xprop(env, window, name):
-    out = run("xprop", "-id", str(window), name, env=env).stdout.strip()
-    return None if "not found" in out or "no such atom" in out else out.split("=", 1)[1].strip()
-
-
-def test_unpacked_program_opens_its_window_matched_to_its_desktop_entry(package, launch):
-    """Started from the unpacked package, the program opens its window; the
-    window carries what desktops match to the entry: its application id (the
-    entry's name) and, on X11, its class (StartupWMClass) and an icon."""
-    app = launch(binary=package.path("usr/bin/zelt"))
-    app.wait_window()
-    # Wayland desktops find the entry, and its icon, by the application id.
-    assert f"{app.screen.app_id(app.window)}.desktop" == os.path.basename(DESKTOP)
-    app.close()
-    assert app.wait_exit(timeout=10) == 0
-
-
-@pytest.mark.x11_only("the class and the icon are properties of an X window")
-def test_unpacked_program_window_carries_its_class_and_icon_on_x11(package, launch):
-    app = launch(binary=package.path("usr/bin/zelt"))
-    app.wait_window()
-    entry = desktop_entry(package)
-    res_name, res_class = re.findall(r'"([^"]*)"', xprop(app.env, app.window, "WM_CLASS"))
-    assert res_class == entry["StartupWMClass"]
-    icon = run("xprop", "-id", app.window, "_NET_WM_ICON", env=app.env).stdout
-    assert re.findall(r"Icon \((\d+) x (\d+)\)", icon) == [("32", "32")], icon
-
-
-# ---- one instance per user ----
-
-def no_session_bus(base_env, tmp_path):
-    """An environment without a session bus: no address, and the X11
-    fallback that would start one (dbus-launch) fails."""
-    bin_dir = tmp_path / "bin"
-    bin_dir.mkdir()
-    fake = bin_dir / "dbus-launch"
-    fake.write_text("#!/bin/sh\nexit 1\n")
-    fake.chmod(0o755)
-    env = {k: v for k, v in base_env.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
-    env["PATH"] = f"{bin_dir}:{env['PATH']}"
-    return env
-
-
-def wait_ready(site, count):
-    """Waits until the page has said it is ready `count` times, once for each
-    program started."""
-    site.wait_reports(count, lambda r: r.get("kind") == "ready")
-
-
-READY_PAGE = ("<!doctype html><p>one</p><script>"
-              "fetch('/__report', {method: 'POST', body: '{\"kind\": \"ready\"}'})</script>")
-
-
-def test_second_start_raises_the_running_window_and_exits_zero(launch, site, base_env, tmp_path):
-    site.route("/", READY_PAGE)
-    first = start(launch, site)
-    wait_ready(site, 1)
-    # A program on its own (no bus) covers the first window and takes the focus.
-    other = start(launch, site, env=no_session_bus(base_env, tmp_path))
-    wait_ready(site, 2)
-    screen = first.screen
-    screen.focus(other.window)
-    order = screen.stacking()
-    assert order.index(other.window) > order.index(first.window)
-
-    second = launch(env=dict(base_env, **screen.launcher_env()))
-    assert second.wait_exit(timeout=20) == 0
-    assert second.stdout() == ""
-    if not screen.activation_focuses():
-        # The compositor keeps the focus where it is and marks the running
-        # window as asking for attention: the program asked, with the token.
-        wait_until(lambda: screen.urgent(first.window), 10, 0.1,
-                   "the running window to ask for attention")
-        assert screen.focused_window() == other.window
-    else:
-        wait_until(lambda: screen.focused_window() == first.window, 10, 0.1,
-                   "the running window to take the focus")
-    if screen.kind == "x11":
-        # With no window manager the program raises its window itself; a
-        # compositor stacks by its own rules (sway raises no activated window).
-        order = screen.stacking()
-        assert order.index(first.window) > order.index(other.window)
-    assert first.proc.poll() is None
-    # Still one window of the first program: it showed what it had.
-    assert screen.window_ids(first.pid) == [first.window]
-
-
-# A session bus whose policy lets nobody own the program's name, as a
-# sandbox or a strict desktop policy may have it.
-REFUSING_BUS = f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <include>/usr/share/dbus-1/session.conf</include>
-  <policy context="mandatory"><deny own="{APP_ID}"/></policy>
-</busconfig>
-"""
-
-
-@pytest.fixture
-def refusing_bus(base_env, tmp_path):
-    config = tmp_path / "refusing-bus.conf"
-    config.write_text(REFUSING_BUS)
-    bus = SessionBus(base_env, config=str(config))
-    yield dict(base_env, DBUS_SESSION_BUS_ADDRESS=bus.address)
-    bus.stop()
-
-
-@pytest.mark.parametrize("session", ["no session bus", "a bus that refuses the name"])
-def test_where_the_name_cannot_be_owned_each_start_runs_alone(launch, site, base_env, tmp_path,
-                                                             request, session):
-    env = (no_session_bus(base_env, tmp_path) if session == "no session bus"
-           else request.getfixturevalue("refusing_bus"))
-    site.route("/", READY_PAGE)
-    one = start(launch, site, env=env)
-    wait_ready(site, 1)
-    two = start(launch, site, env=env)
-    wait_ready(site, 2)
-    assert one.window != two.window
-    assert "register" not in one.stderr() + two.stderr()
-    # Each ends on its own: closing one leaves the other running.
-    one.close()
-    assert one.wait_exit(timeout=10) == 0
-    assert two.proc.poll() is None
-    two.close()
-    assert two.wait_exit(timeout=10) == 0
