@@ -96,7 +96,7 @@ def _window_of(running, screen):
     pids = set(running.tree())
     best = None
     for pid in pids:
-        for window in screen.window_ids(pid):
+        for window in screen.window_ids(pid, titled=False):  # the floor sets no title
             area = (window, *screen.area(window))
             if best is None or area[3] * area[4] > best[3] * best[4]:
                 best = area

@@ -140,7 +140,11 @@ class Compositor(Pixels):
                 return str(node["id"])
         return None
 
-    def window_ids(self, pid):
+    def window_ids(self, pid, titled=True):
+        """The program's visible windows. `titled` is the X server's question
+        (whose visible windows include a toolkit's untitled helpers); every
+        window the compositor lists is a toplevel the user sees."""
+        del titled
         return [str(n["id"]) for n in self.windows() if n["pid"] == pid and n["visible"]]
 
     def area(self, window):

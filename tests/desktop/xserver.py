@@ -49,10 +49,11 @@ class XServer(Pixels):
                            f"^{title}$")
         return ids.split()[0] if ids else None
 
-    def window_ids(self, pid):
-        """The program's visible windows that have a title."""
-        return self.xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name",
-                            ".").split()
+    def window_ids(self, pid, titled=True):
+        """The program's visible windows (only those that have a title, unless
+        told otherwise: a program with no title of its own has none)."""
+        title = ["--name", "."] if titled else []
+        return self.xdotool("search", "--all", "--onlyvisible", "--pid", pid, *title).split()
 
     def area(self, window):
         """The window's (x, y, width, height) on the screen."""
