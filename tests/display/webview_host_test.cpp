@@ -1,12 +1,11 @@
-// A web view's host in the real toolkit and engine, in the private desktop
-// that tests/desktop/run_in.py gives this test (an X server, a HOME of its
-// own and no session bus, so the application runs alone). Destroying the window takes the host out
-// of the application's table and destroys it, while the engine's view lives on (the test holds it,
-// as the engine itself may for a while). The view then loads a document and changes its zoom, and a
-// drag leaves the window's drop target: none of it may reach the host. Under AddressSanitizer (make
-// unit-sanitized) a handler left behind shows as a heap-use-after-free. When
-// the test ends, the window, the view and the application are gone, and
-// with them what they owned.
+// A web view's host in the real toolkit and engine, in the private desktop that
+// tests/desktop/run_in.py gives this test (an X server, a HOME of its own and no session bus,
+// so the application runs alone). Destroying the window takes the host out of the application's
+// table and destroys it, while the engine's view lives on (the test holds it, as the engine
+// itself may for a while). The view then loads a document and changes its zoom, and a drag
+// leaves the window's drop target: none of it may reach the host. Under AddressSanitizer (make
+// unit-sanitized) a handler left behind shows as a heap-use-after-free. When the test ends, the
+// window, the view and the application are gone, and with them what they owned.
 #include <gtest/gtest.h>
 
 #include <memory>
