@@ -59,6 +59,7 @@ def text(summary, extra, launches, software):
         lines.append(f"- web process CPU per evaluation of the integration script (Quillon's idle "
                      f"web process minus the floor's, per second): {cost['median']:.2f} ms "
                      f"({cost['min']:.2f}–{cost['max']:.2f})")
+    lines += responsiveness_goals(summary)
     lines += interaction_goals(extra.get("scrolling") or {}, extra.get("typing") or {})
     seen = [l.get("page_saw") for l in launches if l["program"] == "zelt" and "error" not in l]
     if seen:
@@ -69,6 +70,39 @@ def text(summary, extra, launches, software):
 
 
 FRAME_MS = 1000 / 60
+# The bare window on the lean path, evaluating the integration script once
+# a second where that ran: what Quillon is on this machine minus its code.
+BARE_LEAN = ("floor-lean-eval", "floor-lean")
+
+
+def responsiveness_goals(summary):
+    """Start-up against the bare window on the lean path and Chromium; idle
+    CPU against the bare window evaluating the same script."""
+    lines = []
+    for base in [b for b in BARE_LEAN if b in summary][:1] + ["chromium"]:
+        lines.append(_ratio_goal(summary, "startup_s", base, 1.0, "start-up"))
+    mine = _median(summary, "zelt", "idle_cpu_share")
+    bare = _median(summary, "floor-lean-eval", "idle_cpu_share")
+    if mine is not None and bare is not None:
+        excess = (mine - bare) * 100
+        lines.append(_line(excess <= 0.1, f"idle CPU: {mine * 100:.2f} % of a core, the bare "
+                                          f"window evaluating the same script {bare * 100:.2f} %: "
+                                          f"{excess:+.2f} points (goal ≤ +0.10)"))
+    return lines
+
+
+def typing_against_chromium(mine, theirs):
+    """Every launch of Quillon no slower than Chromium's keys of the run, at
+    the median and at the 95th percentile."""
+    if not (mine and theirs and mine.get("by_launch") and theirs["median_ms"] is not None):
+        return None
+    worst_median = max(m for m, _ in mine["by_launch"])
+    worst_p95 = max(p for _, p in mine["by_launch"])
+    ok = worst_median <= theirs["median_ms"] and worst_p95 <= theirs["p95_ms"]
+    return _line(ok, f"typing against Chromium: Quillon's slowest launch {worst_median:.1f} ms "
+                     f"median, {worst_p95:.1f} ms 95th percentile; Chromium "
+                     f"{theirs['median_ms']:.1f} / {theirs['p95_ms']:.1f} ms (goal: no worse, "
+                     "in every launch)")
 
 
 def interaction_goals(scrolling, typing):
@@ -82,6 +116,7 @@ def interaction_goals(scrolling, typing):
                            f"scrolling CPU: {r:.2f}× Chromium (goal ≤ 1.50×), frames moved "
                            f"{mine['frames']['median']:.0f} against {theirs['frames']['median']:.0f} "
                            "(goal: no fewer)"))
+    lines.append(typing_against_chromium(typing.get("zelt"), typing.get("chromium")))
     mine, bare, evaluating = typing.get("zelt"), typing.get("floor-lean"), typing.get("floor-lean-eval")
     if mine and bare and mine["median_ms"] is not None and bare["median_ms"] is not None:
         ok = mine["median_ms"] <= bare["median_ms"] + 1 and mine["p95_ms"] <= bare["p95_ms"] + 1

@@ -144,6 +144,11 @@ def typing_summary(runs, programs):
             "p95_ms": percentile(latencies, 0.95) if latencies else None,
             "max_ms": max(latencies) if latencies else None,
             "typed": [r.get("typed") for r in mine],
+            # Each launch's own median and 95th percentile: a launch is
+            # what a user gets for as long as the program runs.
+            "by_launch": [(statistics.median(r["latencies_ms"]),
+                           percentile(r["latencies_ms"], 0.95))
+                          for r in mine if r["latencies_ms"]],
             "errors": [r["error"] for r in runs if r["program"] == key and "error" in r],
         }
     return out
