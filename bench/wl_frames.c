@@ -166,7 +166,7 @@ static void request(struct watch* w) {
   w->frame =
       wl_proxy_marshal_constructor(w->manager, MANAGER_CAPTURE_OUTPUT_REGION, &frame_interface,
                                    NULL, 0, w->output, w->x, w->y, w->width, w->height);
-  wl_proxy_add_listener(w->frame, (void (**)(void)) & frame_listener, w);
+  wl_proxy_add_listener(w->frame, (void (**)(void))(&frame_listener), w);
 }
 
 int main(int argc, char** argv) {
