@@ -45,6 +45,13 @@ RenderingPath this_machine_rendering_path() {
       probe_graphics("/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
 }
 
+std::vector<EnvSetting> lean_toolkit_environment(unsigned gtk_minor) {
+  constexpr unsigned kFirstWithGdkDisable = 16;
+  const EnvSetting renderer{"GSK_RENDERER", "cairo"};
+  if (gtk_minor >= kFirstWithGdkDisable) return {renderer, EnvSetting{"GDK_DISABLE", "gl"}};
+  return {renderer, EnvSetting{"GDK_DEBUG", "gl-disable"}};
+}
+
 std::string_view rendering_path_name(RenderingPath path) {
   return path == RenderingPath::Lean ? "lean" : "accelerated";
 }

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace husk {
 
 enum class RenderingPath {
   Accelerated,  // GL for the toolkit and hardware acceleration for the web engine
-  Lean,         // 2D drawing only: the software rasteriser is never used
+  Lean,         // 2D drawing only: nothing is drawn through the software rasteriser
+                // (the engine still loads it where it probes for a GPU)
 };
 
 struct GraphicsFacts {
@@ -41,6 +43,21 @@ GraphicsFacts probe_graphics(const std::filesystem::path& dri_dir,
 // its environment. The program, the tests and the benchmarks all ask here,
 // so they never disagree on which way it draws.
 RenderingPath this_machine_rendering_path();
+
+// An environment variable the toolkit or the engine reads once, when it starts.
+struct EnvSetting {
+  std::string_view name;
+  std::string_view value;
+};
+
+// What the lean path asks of GTK 4.`gtk_minor` before it starts: its cairo
+// renderer, and no GL at all. The renderer alone is not enough: on X11 GTK
+// still makes a GL context when it opens the display, to choose the window's
+// visual, which loads the software rasteriser and delays the first picture
+// (docs/performance.md, "Start-up") for a context the cairo renderer never
+// uses. GTK 4.16 moved that switch from GDK_DEBUG to GDK_DISABLE; each
+// release reads only its own spelling.
+std::vector<EnvSetting> lean_toolkit_environment(unsigned gtk_minor);
 
 // "lean" or "accelerated".
 std::string_view rendering_path_name(RenderingPath path);

@@ -13,7 +13,7 @@
 
 #include "husk/gtk/debug_log.hpp"
 #include "husk/gtk/gobject_ref.hpp"
-#include "husk/gtk/script_heap.hpp"
+#include "husk/gtk/own_environment.hpp"
 
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
@@ -36,7 +36,7 @@ GAppLaunchContext* launch_context() {
   GAppLaunchContext* context =
       display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
               : g_app_launch_context_new();
-  keep_heap_pacing_to_ourselves(context);
+  keep_own_variables_out(context);
   return context;
 }
 
@@ -111,11 +111,12 @@ Status spawn_detached(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  g_auto(GStrv) environment = environment_without_own_variables();
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
   g_autoptr(GError) error = nullptr;
   const gboolean ok = g_spawn_async_with_pipes_and_fds(
-      nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, new_session, nullptr, null_fd, null_fd,
-      null_fd, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &error);
+      nullptr, args.data(), environment, G_SPAWN_SEARCH_PATH, new_session, nullptr, null_fd,
+      null_fd, null_fd, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &error);
   if (null_fd >= 0) close(null_fd);
   if (!ok) return Failure{error_text(error)};
   return {};

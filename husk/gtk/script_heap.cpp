@@ -1,5 +1,7 @@
 #include "husk/gtk/script_heap.hpp"
 
+#include "husk/gtk/own_environment.hpp"
+
 namespace husk::gtk {
 namespace {
 
@@ -23,17 +25,8 @@ namespace {
 constexpr const char* kMinimumBytesPerCycle = "JSC_largeHeapSize";
 constexpr const char* kOneMebibyte = "1048576";
 
-bool set_here = false;
-
 }  // namespace
 
-void pace_page_heap_collections() {
-  if (g_getenv(kMinimumBytesPerCycle)) return;
-  set_here = g_setenv(kMinimumBytesPerCycle, kOneMebibyte, FALSE);
-}
-
-void keep_heap_pacing_to_ourselves(GAppLaunchContext* context) {
-  if (set_here && context) g_app_launch_context_unsetenv(context, kMinimumBytesPerCycle);
-}
+void pace_page_heap_collections() { set_own_variable(kMinimumBytesPerCycle, kOneMebibyte); }
 
 }  // namespace husk::gtk

@@ -132,9 +132,11 @@ def test_open_in_browser_hands_the_exact_text_to_the_default_application(launch,
         assert record["sid"] == record["pid"]
         assert record["terminal"] is False
         assert record["stdio"] == ["/dev/null"] * 3
-        # The program's tuning of its own engine stays with it: the default
-        # browser may run the same engine.
-        assert "JSC_largeHeapSize" not in record["engine_env"]
+        # What the program sets for its own toolkit and engine (its renderer,
+        # no GL, its script heap's pace) stays with it: the default browser
+        # may run the same toolkit and engine. The user's own settings pass.
+        given = {k: v for k, v in app.env.items() if k.startswith(("JSC_", "GSK_", "GDK_", "WEBKIT_"))}
+        assert record["tuning_env"] == given
 
 
 def test_addresses_outside_the_scope_open_nothing(launch, site, recorder):

@@ -13,7 +13,7 @@ from urllib.parse import quote
 import pytest
 
 from harness import GTK_VERSION, wait_until
-from pages import report_of, start, visible_windows, wait_main_window_alone, wait_toplevel
+from pages import report_of, start, wait_main_window_alone, wait_toplevel
 
 FILE_PORTAL = os.path.join(os.path.dirname(__file__), "tools", "file_portal.py")
 

@@ -4,7 +4,7 @@ import subprocess
 
 import pytest
 
-from harness import CONFIG, wait_until
+from harness import CONFIG
 
 
 def test_window_title_size_and_home_page(launch, site):

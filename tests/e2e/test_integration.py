@@ -2,7 +2,6 @@
 installed: fixture pages of the service watch what arrives in them and report
 to the fixture site."""
 import os
-import re
 import threading
 import time
 from urllib.parse import quote

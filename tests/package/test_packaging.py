@@ -452,8 +452,8 @@ def test_every_variable_the_program_reads_is_in_the_manual():
         listed |= set(re.findall(r"`([A-Z_]+)`", cell))
     read = set()
     for source in program_sources():
-        read |= set(re.findall(r'(?:getenv|env_value|setenv)\("([A-Z_]+)"', source))
-    assert {"LIBGL_ALWAYS_SOFTWARE", "DISPLAY"} <= read  # the sources were read
+        read |= set(re.findall(r'(?:getenv|env_value|setenv|EnvSetting\{)\(?"([A-Z_]+)"', source))
+    assert {"LIBGL_ALWAYS_SOFTWARE", "DISPLAY", "GDK_DISABLE"} <= read  # the sources were read
     assert sorted(read - listed) == []
 
 

@@ -74,4 +74,22 @@ TEST(RenderingPath, ReadsMesaBooleansLikeMesa) {
     EXPECT_EQ(husk::mesa_env_true(value), expected) << (value ? std::string(*value) : "(unset)");
 }
 
+// Each GTK release reads only its own spelling of the GL switch: a wrong one
+// is ignored and the toolkit sets up GL at start-up after all.
+TEST(RenderingPath, TellsEachToolkitReleaseToLeaveGlAloneInItsOwnWords) {
+  using Settings = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<unsigned, Settings> cases[] = {
+      {8, {{"GSK_RENDERER", "cairo"}, {"GDK_DEBUG", "gl-disable"}}},   // Debian 12
+      {14, {{"GSK_RENDERER", "cairo"}, {"GDK_DEBUG", "gl-disable"}}},  // the last with GDK_DEBUG
+      {16, {{"GSK_RENDERER", "cairo"}, {"GDK_DISABLE", "gl"}}},        // the first with GDK_DISABLE
+      {18, {{"GSK_RENDERER", "cairo"}, {"GDK_DISABLE", "gl"}}},        // Debian 13
+  };
+  for (const auto& [minor, expected] : cases) {
+    Settings got;
+    for (const auto& [name, value] : husk::lean_toolkit_environment(minor))
+      got.emplace_back(name, value);
+    EXPECT_EQ(got, expected) << "GTK 4." << minor;
+  }
+}
+
 }  // namespace
