@@ -73,6 +73,18 @@ def variant(known, text):
     return Program(name, f"{base.label} [{assignments}]", base._argv, env=env, binary=base.binary)
 
 
+def add_variants(known, given, who):
+    """Adds the variants given on a command line ("NAME=BASE:VAR=VALUE,...")
+    to the catalogue `known`; a malformed one ends the run with `who`'s name."""
+    for text in given:
+        try:
+            made = variant(known, text)
+        except ValueError as e:
+            sys.exit(f"{who}: {e}")
+        known[made.key] = made
+    return known
+
+
 def chromium_argv(url, home, as_root, display):
     argv = [CHROMIUM, f"--app={url}", f"--user-data-dir={os.path.join(home, 'chromium')}",
             "--window-size=1280,800", "--no-first-run", "--disable-background-networking",

@@ -67,14 +67,7 @@ def progress(text):
 
 def known_programs(config, display, variants):
     """The catalogue for `display`, with the variants given on the command line."""
-    known = programs.catalogue(config, display)
-    for given in variants:
-        try:
-            variant = programs.variant(known, given)
-        except ValueError as e:
-            sys.exit(f"bench: {e}")
-        known[variant.key] = variant
-    return known
+    return programs.add_variants(programs.catalogue(config, display), variants, "bench")
 
 
 def main():

@@ -49,13 +49,7 @@ def known_programs(config, args):
             sys.exit(f"startup: --binary {given!r}: expected NAME=PATH of a program")
         known[name] = programs.Program(name, f"Quillon ({path})",
                                        lambda url, home, path=path: [path], binary=path)
-    for given in args.variant:
-        try:
-            made = programs.variant(known, given)
-        except ValueError as e:
-            sys.exit(f"startup: {e}")
-        known[made.key] = made
-    return known
+    return programs.add_variants(known, args.variant, "startup")
 
 
 def time_to_load(program, screen, server, limit=60.0):
