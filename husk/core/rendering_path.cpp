@@ -45,11 +45,13 @@ RenderingPath this_machine_rendering_path() {
       probe_graphics("/dev/dri", forced ? std::optional<std::string_view>(forced) : std::nullopt));
 }
 
-std::vector<EnvSetting> lean_toolkit_environment(unsigned gtk_minor) {
+std::vector<EnvSetting> lean_path_environment(unsigned gtk_minor) {
   constexpr unsigned kFirstWithGdkDisable = 16;
   const EnvSetting renderer{"GSK_RENDERER", "cairo"};
-  if (gtk_minor >= kFirstWithGdkDisable) return {renderer, EnvSetting{"GDK_DISABLE", "gl"}};
-  return {renderer, EnvSetting{"GDK_DEBUG", "gl-disable"}};
+  const EnvSetting no_gpu_buffers{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
+  if (gtk_minor >= kFirstWithGdkDisable)
+    return {renderer, EnvSetting{"GDK_DISABLE", "gl"}, no_gpu_buffers};
+  return {renderer, EnvSetting{"GDK_DEBUG", "gl-disable"}, no_gpu_buffers};
 }
 
 std::string_view rendering_path_name(RenderingPath path) {

@@ -50,14 +50,17 @@ struct EnvSetting {
   std::string_view value;
 };
 
-// What the lean path asks of GTK 4.`gtk_minor` before it starts: its cairo
-// renderer, and no GL at all. The renderer alone is not enough: on X11 GTK
-// still makes a GL context when it opens the display, to choose the window's
-// visual, which loads the software rasteriser and delays the first picture
-// (docs/performance.md, "Start-up") for a context the cairo renderer never
-// uses. GTK 4.16 moved that switch from GDK_DEBUG to GDK_DISABLE; each
-// release reads only its own spelling.
-std::vector<EnvSetting> lean_toolkit_environment(unsigned gtk_minor);
+// What the lean path asks of GTK 4.`gtk_minor` and of the engine before
+// they start: GTK's cairo renderer, no GL in GTK at all, and none of the
+// engine's GPU buffer path. The renderer alone is not enough: on X11 GTK
+// still makes a GL context when it opens the display, to choose the
+// window's visual, and the engine asks GTK to prepare GL at its first web
+// view; both load the software rasteriser and delay the first picture
+// (docs/performance.md, "Start-up") for GL nothing draws with. With GTK's GL
+// off, the engine's question fails with a warning on every start unless its
+// GPU buffer path is off too. GTK 4.16 moved its switch from GDK_DEBUG to
+// GDK_DISABLE; each release reads only its own spelling.
+std::vector<EnvSetting> lean_path_environment(unsigned gtk_minor);
 
 // "lean" or "accelerated".
 std::string_view rendering_path_name(RenderingPath path);

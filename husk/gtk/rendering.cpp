@@ -15,9 +15,10 @@ void choose_toolkit_renderer() {
   if (rendering_path() != RenderingPath::Lean) return;
   // GTK 4 chooses the renderer of its windows from GSK_RENDERER only, and
   // otherwise prefers GL even when GL is Mesa's software rasteriser. Its cairo
-  // renderer draws the same widgets in software without GL, and then GTK
-  // needs no GL at all (husk/core/rendering_path.hpp says what is set).
-  for (const auto& [name, value] : lean_toolkit_environment(gtk_get_minor_version()))
+  // renderer draws the same widgets in software without GL, and then neither
+  // GTK nor the engine needs GL at all (husk/core/rendering_path.hpp says
+  // what is set).
+  for (const auto& [name, value] : lean_path_environment(gtk_get_minor_version()))
     set_own_variable(std::string(name).c_str(), std::string(value).c_str());
 }
 

@@ -18,6 +18,9 @@ def test_window_title_size_and_home_page(launch, site):
     # The title stays the configured one after the page (with its own title) loaded.
     assert app.title() == "Quillonnet"
     assert app.stdout() == ""
+    # Without a GPU neither the toolkit nor the engine tries GL and says, at
+    # every start, that it could not have it.
+    assert [line for line in app.stderr().splitlines() if "GL" in line] == []
 
 
 def test_arguments_are_ignored(launch, site):

@@ -78,15 +78,17 @@ TEST(RenderingPath, ReadsMesaBooleansLikeMesa) {
 // is ignored and the toolkit sets up GL at start-up after all.
 TEST(RenderingPath, TellsEachToolkitReleaseToLeaveGlAloneInItsOwnWords) {
   using Settings = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<std::string, std::string> renderer{"GSK_RENDERER", "cairo"};
+  const std::pair<std::string, std::string> engine{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
   const std::pair<unsigned, Settings> cases[] = {
-      {8, {{"GSK_RENDERER", "cairo"}, {"GDK_DEBUG", "gl-disable"}}},   // Debian 12
-      {14, {{"GSK_RENDERER", "cairo"}, {"GDK_DEBUG", "gl-disable"}}},  // the last with GDK_DEBUG
-      {16, {{"GSK_RENDERER", "cairo"}, {"GDK_DISABLE", "gl"}}},        // the first with GDK_DISABLE
-      {18, {{"GSK_RENDERER", "cairo"}, {"GDK_DISABLE", "gl"}}},        // Debian 13
+      {8, {renderer, {"GDK_DEBUG", "gl-disable"}, engine}},   // Debian 12
+      {14, {renderer, {"GDK_DEBUG", "gl-disable"}, engine}},  // the last with GDK_DEBUG
+      {16, {renderer, {"GDK_DISABLE", "gl"}, engine}},        // the first with GDK_DISABLE
+      {18, {renderer, {"GDK_DISABLE", "gl"}, engine}},        // Debian 13
   };
   for (const auto& [minor, expected] : cases) {
     Settings got;
-    for (const auto& [name, value] : husk::lean_toolkit_environment(minor))
+    for (const auto& [name, value] : husk::lean_path_environment(minor))
       got.emplace_back(name, value);
     EXPECT_EQ(got, expected) << "GTK 4." << minor;
   }
