@@ -9,7 +9,6 @@ other) takes the machine's drift out of the comparison.
 
     bench/startup.py --build build-bench --rounds 30 --programs zelt,floor-lean-eval
     bench/startup.py --programs zelt,zelt-x --variant zelt-x=zelt:VAR=VALUE
-    bench/startup.py --programs zelt,other --binary other=/path/to/another/zelt-bench
 """
 import argparse
 import json
@@ -35,21 +34,12 @@ def arguments():
     p.add_argument("--display", default="x11", choices=KINDS)
     p.add_argument("--variant", action="append", default=[], metavar="NAME=BASE:VAR=VALUE,...",
                    help="BASE with these environment variables (as in run.py)")
-    p.add_argument("--binary", action="append", default=[], metavar="NAME=PATH",
-                   help="another build of Quillon's bench program, started as zelt is")
     p.add_argument("--out", default=None, help="JSON file for the raw figures")
     return p.parse_args()
 
 
 def known_programs(config, args):
-    known = programs.catalogue(config, args.display)
-    for given in args.binary:
-        name, _, path = given.partition("=")
-        if not name or not os.access(path, os.X_OK):
-            sys.exit(f"startup: --binary {given!r}: expected NAME=PATH of a program")
-        known[name] = programs.Program(name, f"Quillon ({path})",
-                                       lambda url, home, path=path: [path], binary=path)
-    return programs.add_variants(known, args.variant, "startup")
+    return programs.add_variants(programs.catalogue(config, args.display), args.variant, "startup")
 
 
 def time_to_load(program, screen, server, limit=60.0):
