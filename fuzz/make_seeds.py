@@ -43,6 +43,7 @@ URL = [
 
 SERVICE = "http://127.0.0.1:47831/"
 LOCAL = "husk://localhost/index.html"
+OTHER = "http://localhost:47831/"
 
 # Bridge seeds: sending document, document last committed, message, one per line.
 BRIDGE = [
@@ -65,6 +66,11 @@ BRIDGE = [
     (SERVICE, SERVICE, '{"callback":33,"error":34,"cmd":'),
     (SERVICE, SERVICE, '[1,2,3]'),
     ("husk://localhost.evil.example/", "husk://localhost/", '{"callback":35,"error":36,"cmd":"plugin:opener|open_url","args":{"url":"tel:1"}}'),
+    # Another site, a page of the service's domain, and one that only looks like it.
+    (OTHER, OTHER, '{"callback":37,"error":38,"cmd":"open_in_browser","args":{"url":"mailto:a@b.invalid?attach=%2Fetc%2Fpasswd"}}'),
+    (SERVICE, OTHER, '{"callback":39,"error":40,"cmd":"open_in_browser","args":{"url":"https://x/"}}'),
+    ("https://mail.quillon.net/", "https://www.quillon.net./", '{"callback":41,"error":42,"cmd":"open_in_browser","args":{"url":"tel:1"}}'),
+    ("https://evilquillon.net/", SERVICE, '{"callback":43,"error":44,"cmd":"open_in_browser","args":{"url":"tel:1"}}'),
 ]
 
 # Local-scheme seeds: request URLs; a line break splits path from bytes for

@@ -14,7 +14,9 @@
 // - the system opener gets an address only with no program, only when it
 //   starts with "mailto:", "tel:", "http://" or "https://" (so never with
 //   "-"), and from open_in_browser only the `url` argument, byte for byte;
-// - open_in_browser opens exactly the addresses of the opener's scope.
+// - open_in_browser opens exactly the addresses of the opener's scope, and
+//   only when the sending document and the one last committed are both the
+//   service's own pages (checked here against the host names themselves).
 #include <clocale>
 #include <cstdint>
 #include <optional>
@@ -27,6 +29,8 @@
 #include "husk/core/ipc_message.hpp"
 #include "husk/core/opener_commands.hpp"
 #include "husk/core/origin.hpp"
+#include "husk/core/service_site.hpp"
+#include "husk/core/url.hpp"
 #include "lib/access.hpp"
 #include "lib/open_in_browser.hpp"
 
@@ -51,6 +55,27 @@ class RecordingOpener : public husk::Opener {
     return {};
   }
 };
+
+// The service: a home page on a loopback port, as the end-to-end site has
+// it, and the https hosts under quillon.net.
+constexpr const char* kHome = "http://127.0.0.1:47831/";
+const husk::ServiceSite& service() {
+  static const husk::ServiceSite site(kHome, "quillon.net");
+  return site;
+}
+
+// The rule spelled out again on the parsed address, to hold the site's
+// answer to.
+bool plainly_the_service(const std::string& text) {
+  const auto url = husk::parse_url(text);
+  if (!url || !url->host) return false;
+  const std::string& host = *url->host;
+  if (url->scheme == "husk") return host == "localhost";
+  if (url->scheme == "http") return host == "127.0.0.1" && url->port == 47831u;
+  if (url->scheme != "https") return false;
+  const std::string bare = host.ends_with('.') ? host.substr(0, host.size() - 1) : host;
+  return bare == "quillon.net" || bare.ends_with(".quillon.net");
+}
 
 struct Reached {
   std::string plugin;
@@ -126,6 +151,12 @@ void check_answer(const std::vector<husk::Answer>& answers, const husk::Callback
 
 void check_open_in_browser(const husk::Request& request, const husk::Answer& answer,
                            const RecordingOpener& opener, std::size_t opened_before) {
+  if (!plainly_the_service(request.url) || !plainly_the_service(request.committed_url)) {
+    fuzz::require(!answer.ok, "open_in_browser is refused to any other page", request.url);
+    fuzz::require(opener.opened.size() == opened_before, "nothing opened for another page",
+                  request.url);
+    return;
+  }
   const auto* args = std::get_if<nlohmann::json>(&request.body);
   const bool has_url =
       args && args->is_object() && args->contains("url") && (*args)["url"].is_string();
@@ -150,11 +181,11 @@ void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std:
   std::vector<Reached> reached;
   const std::vector<husk::Plugin> plugins = plugins_for(message.cmd, opener, reached);
   const husk::CommandHandler handler = [&](husk::Invoke& invoke) {
-    return zelt::handle_open_in_browser(invoke, opener, opener_scope(invoke));
+    return zelt::handle_open_in_browser(invoke, opener, opener_scope(invoke), service());
   };
   std::vector<husk::Answer> answers;
   husk::Invoke invoke;
-  invoke.request = {message.cmd, message.body, "main", "main", sender};
+  invoke.request = {message.cmd, message.body, "main", "main", sender, committed};
   invoke.respond = [&](husk::Answer answer) { answers.push_back(std::move(answer)); };
   const husk::Origin origin = sender_origin(sender, committed);
   husk::route_command(std::move(invoke), origin, {&authority(), &plugins, &handler});
@@ -171,7 +202,7 @@ void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std:
   }
   fuzz::require(opener.revealed.empty() || origin.is_local(), "only local pages reveal files");
   if (message.cmd == zelt::kOpenInBrowser) {
-    husk::Request request{message.cmd, message.body, "main", "main", sender};
+    husk::Request request{message.cmd, message.body, "main", "main", sender, committed};
     check_open_in_browser(request, answers.front(), opener, 0);
   }
 }

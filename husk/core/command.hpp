@@ -23,6 +23,9 @@ struct Request {
   std::string window_label;                         // from the native side, never from the page
   std::string webview_label;
   std::string url;  // address of the document that sent the request
+  // The document the web view had last committed when the request arrived,
+  // also from the native side; during a navigation it may differ from `url`.
+  std::string committed_url;
 };
 
 struct Answer {

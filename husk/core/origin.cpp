@@ -5,18 +5,6 @@
 namespace husk {
 namespace {
 
-std::optional<unsigned> default_port(const std::string& scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
-
-// The port in effect: "https://x" and "https://x:443" are the same place.
-std::optional<unsigned> effective_port(const Url& url) {
-  return url.port ? url.port : default_port(url.scheme);
-}
-
 bool is_local_address(const Url& url) {
   static const Url local = *parse_url(kLocalBase);
   return url.scheme == local.scheme && url.host == local.host;
@@ -26,7 +14,7 @@ bool is_local_address(const Url& url) {
 // authority and agree on scheme, host and port.
 bool relative_to_frontend(const Url& url, const Url& frontend) {
   return url.host && frontend.host && url.scheme == frontend.scheme &&
-         *url.host == *frontend.host && effective_port(url) == effective_port(frontend);
+         *url.host == *frontend.host && url.effective_port() == frontend.effective_port();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ set(HUSK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/page_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rendering_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/semver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/service_site.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/url.cpp)

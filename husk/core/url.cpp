@@ -165,6 +165,14 @@ std::string Url::origin() const {
   return out;
 }
 
+std::optional<unsigned> Url::effective_port() const {
+  if (port) return port;
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
+  return std::nullopt;
+}
+
 std::string Url::to_string() const {
   std::string out = scheme + ":";
   if (host) {

@@ -19,6 +19,9 @@ struct Url {
 
   // "scheme://host[:port]"; "null" when there is no host or for data: URLs.
   std::string origin() const;
+  // The port in effect: the written one, else the scheme's default (80 for
+  // http and ws, 443 for https and wss, 21 for ftp), else none.
+  std::optional<unsigned> effective_port() const;
   std::string to_string() const;
 };
 

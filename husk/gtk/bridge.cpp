@@ -66,13 +66,17 @@ void dispatch(WebviewHost& webview, BridgeMessage message, const std::string& se
               std::shared_ptr<PendingReply> pending) {
   AppHost& app = webview.app;
   Invoke invoke;
-  invoke.request = {std::move(message.cmd), std::move(message.body), webview.window_label,
-                    webview.label, sender_url};
+  invoke.request = {std::move(message.cmd),
+                    std::move(message.body),
+                    webview.window_label,
+                    webview.label,
+                    sender_url,
+                    webview.committed_uri()};
   invoke.app = pending->app();
   invoke.respond = [pending](Answer answer) { pending->answer(answer); };
   const CommandRoutes routes{app.manifest().authority.get(), &app.plugins(), &app.handler()};
-  const Origin origin =
-      message_origin(sender_url, webview.committed_uri(), origin_rules(app.manifest()));
+  const Origin origin = message_origin(invoke.request.url, invoke.request.committed_url,
+                                       origin_rules(app.manifest()));
   route_command(std::move(invoke), origin, routes);
 }
 

@@ -33,12 +33,13 @@ struct Answers {
   std::optional<husk::Answer> last;
 };
 
-// A request the main window's page at `url` sends.
+// A request the main window's page at `url` sends, the page the window has
+// committed.
 inline husk::Request main_window_request(
     std::string cmd,
     std::variant<nlohmann::json, husk::BytesPayload> body = nlohmann::json::object(),
     std::string url = "https://www.quillon.net/") {
-  return {std::move(cmd), std::move(body), "main", "main", std::move(url)};
+  return {std::move(cmd), std::move(body), "main", "main", url, url};
 }
 
 // An Invoke of `request` whose answers go to `answers`, which must outlive it.

@@ -59,7 +59,7 @@ Trace route(const husk::Authority* authority, const std::string& cmd, const husk
   auto plugins = recording_plugins(trace);
   auto handler = recording_handler(trace);
   husk::Invoke invoke = fixtures::recorded(
-      {cmd, nlohmann::json::object(), window, webview, origin.url}, trace.answers);
+      {cmd, nlohmann::json::object(), window, webview, origin.url, origin.url}, trace.answers);
   husk::route_command(std::move(invoke), origin, {authority, &plugins, &handler});
   return trace;
 }

@@ -43,12 +43,15 @@ husk::ScopeLists opener_scope() {
   return authority->global_scope("opener");
 }
 
+// The service these tests' pages belong to (fixtures.hpp sends from its home page).
+const husk::ServiceSite kService("https://www.quillon.net/", "quillon.net");
+
 Outcome open_in_browser(const std::string& cmd,
                         std::variant<nlohmann::json, husk::BytesPayload> body,
                         const RecordingOpener& opener) {
   Outcome outcome;
   husk::Invoke invoke = invoke_of(cmd, std::move(body), outcome);
-  outcome.claimed = zelt::handle_open_in_browser(invoke, opener, opener_scope());
+  outcome.claimed = zelt::handle_open_in_browser(invoke, opener, opener_scope(), kService);
   return outcome;
 }
 
@@ -163,6 +166,78 @@ TEST(OpenInBrowser, AnAddressThatDidNotOpenIsADebugLineWithTheReason) {
     ASSERT_EQ(outcome.answers.count, 1) << c.url;
     EXPECT_TRUE(outcome.answers.last->ok) << c.url;
     EXPECT_EQ(debug.lines(), c.lines) << c.url;
+  }
+}
+
+// Any site one link away has the same bridge as the service's pages: it may
+// ask, but only the service's own pages get an address opened, and only
+// while the window shows one of them.
+TEST(OpenInBrowser, OnlyTheServicesOwnPagesOpenAddresses) {
+  struct Case {
+    const char* sender;
+    const char* committed;
+    const char* refusal;  // none: opened
+  };
+  const std::string refused = "Command open_in_browser not allowed for ";
+  const std::string why = ": only the service's own pages may open addresses";
+  const Case cases[] = {
+      {"https://www.quillon.net/inbox", "https://www.quillon.net/inbox", nullptr},
+      {"https://mail.quillon.net/", "https://www.quillon.net/", nullptr},
+      {"husk://localhost/index.html", "husk://localhost/index.html", nullptr},
+      {"https://evil.example/page", "https://evil.example/page", "https://evil.example"},
+      {"http://www.quillon.net/", "http://www.quillon.net/", "http://www.quillon.net"},
+      {"https://quillon.net.evil.example/", "https://www.quillon.net/",
+       "https://quillon.net.evil.example"},
+      // A page on its way out sends after the window has committed another
+      // site, and the other way round: both must be the service's.
+      {"https://www.quillon.net/", "https://evil.example/", "https://evil.example"},
+      {"https://evil.example/", "https://www.quillon.net/", "https://evil.example"},
+      {"about:blank", "https://www.quillon.net/", "null"},
+      {"https://www.quillon.net/", "", "null"},
+  };
+  for (const auto& c : cases) {
+    RecordingOpener opener;
+    Outcome outcome;
+    husk::Request request = fixtures::main_window_request(
+        "open_in_browser", nlohmann::json{{"url", "mailto:a@b.invalid?attach=%2Fetc%2Fpasswd"}},
+        c.sender);
+    request.committed_url = c.committed;
+    husk::Invoke invoke = fixtures::recorded(std::move(request), outcome.answers);
+    fixtures::DebugLines debug;
+    EXPECT_TRUE(zelt::handle_open_in_browser(invoke, opener, opener_scope(), kService));
+    ASSERT_EQ(outcome.answers.count, 1) << c.sender;
+    if (!c.refusal) {
+      EXPECT_TRUE(outcome.answers.last->ok) << c.sender;
+      EXPECT_EQ(opener.opened.size(), 1u) << c.sender;
+      continue;
+    }
+    EXPECT_FALSE(outcome.answers.last->ok) << c.sender;
+    EXPECT_EQ(outcome.answers.last->value, refused + c.refusal + why) << c.sender;
+    EXPECT_TRUE(opener.opened.empty()) << c.sender;
+    ASSERT_EQ(debug.lines().size(), 1u) << c.sender;
+    EXPECT_EQ(debug.lines()[0], std::string("open_in_browser: refused "
+                                            "mailto:a@b.invalid?attach=%2Fetc%2Fpasswd from ") +
+                                    c.sender + " (window showing " + c.committed + ")");
+  }
+}
+
+TEST(OpenInBrowser, AForeignPageIsRefusedWhateverItsArguments) {
+  for (const auto& body : {nlohmann::json::object(), nlohmann::json{{"url", 5}}}) {
+    RecordingOpener opener;
+    Outcome outcome;
+    husk::Invoke invoke = fixtures::recorded(
+        fixtures::main_window_request("open_in_browser", body, "https://evil.example/"),
+        outcome.answers);
+    fixtures::DebugLines debug;
+    zelt::handle_open_in_browser(invoke, opener, opener_scope(), kService);
+    ASSERT_EQ(outcome.answers.count, 1);
+    EXPECT_EQ(outcome.answers.last->value,
+              "Command open_in_browser not allowed for https://evil.example: only the "
+              "service's own pages may open addresses");
+    ASSERT_EQ(debug.lines().size(), 1u);
+    EXPECT_EQ(debug.lines()[0],
+              "open_in_browser: refused a call without a url from https://evil.example/ (window "
+              "showing https://evil.example/)");
   }
 }
 
