@@ -8,7 +8,7 @@ from urllib.parse import quote
 
 import pytest
 
-from harness import SITE_DIR
+from harness import CONFIG, SITE_DIR
 from pages import home_goes_to, start
 from harness import wait_until
 
@@ -224,14 +224,29 @@ def test_logout_asks_first(launch, site, click, answer):
     assert not any(r.get("event") == "pagehide" for r in site.reports)
 
 
-def test_logout_without_vip_url_leaves_the_cookie(launch, site):
-    start_at(launch, site, "logout.html?click=logoutChild&answer=ok&vip=none")
+EVIL = f"http://localhost:{CONFIG['port']}/evil"
+NOT_A_STRING = [
+    ("missing", "none"),
+    # Markup alone makes a global of the name: without a string the logout
+    # would load a script of the markup's choosing into the service's origin.
+    ("an element", f'<a id="vip_url" href="{EVIL}">x</a>'),
+    ("a named frame", f'<iframe name="vip_url" src="{EVIL}"></iframe>'),
+    ("a form", f'<form id="vip_url" action="{EVIL}"></form>'),
+]
+
+
+@pytest.mark.parametrize("vip", [v for _, v in NOT_A_STRING], ids=[i for i, _ in NOT_A_STRING])
+def test_logout_without_a_vip_url_string_leaves_the_cookie(launch, site, vip):
+    start_at(launch, site, "logout.html?click=logoutChild&answer=ok&vip=" + quote(vip))
     seen = probe_event(site, "logout")
-    # The dialog started closing before the missing global stopped the rest.
+    # The dialog started closing before the logout gave up.
     assert seen["closing"] and seen["removed"]
     assert seen["scripts"] == [] and seen["cookieWrites"] == []
-    assert len(seen["errors"]) == 1 and "vip_url" in seen["errors"][0]
-    assert not any(r["path"].startswith("/vip/") for r in site.requests)
+    if vip == "none":
+        assert len(seen["errors"]) == 1 and "vip_url" in seen["errors"][0]
+    else:
+        assert seen["errors"] == []
+    assert not any("/a/logout" in r["path"] for r in site.requests)
 
 
 # ----------------------------------------------------------------------- links

@@ -103,10 +103,16 @@
     };
 
     function logout() {
-      var script = document.createElement('script');
       // `vip_url` is the site's own global, read only now; a page without it
       // throws here and neither requests the logout nor touches the cookie.
-      script.src = vip_url + '/a/logout?callback=_logout';
+      // Nor does one where it is not a string: markup alone makes a global
+      // of that name (`<a id="vip_url" href=...>`, a named frame), and an
+      // element's text is an address of whoever wrote the markup, whose
+      // script would then run in the service's origin.
+      var base = vip_url;
+      if (typeof base !== 'string') return;
+      var script = document.createElement('script');
+      script.src = base + '/a/logout?callback=_logout';
       document.body.appendChild(script);
       document.cookie = 'Authorization=; expires=Thu, 01 Jan 1970 00:00:01 GMT; domain=.' +
         PARENT_DOMAIN + '; path=/;';
