@@ -71,6 +71,11 @@ BRIDGE = [
     (SERVICE, OTHER, '{"callback":39,"error":40,"cmd":"open_in_browser","args":{"url":"https://x/"}}'),
     ("https://mail.quillon.net/", "https://www.quillon.net./", '{"callback":41,"error":42,"cmd":"open_in_browser","args":{"url":"tel:1"}}'),
     ("https://evilquillon.net/", SERVICE, '{"callback":43,"error":44,"cmd":"open_in_browser","args":{"url":"tel:1"}}'),
+    # Too long to convert (the target pads a text that starts with 0x01).
+    (SERVICE, SERVICE, '\x01{"callback":45,"error":46,"cmd":"x","args":{"a":"'),
+    (SERVICE, SERVICE, '\x01{"callback":4294967295,"error":4294967295,"cmd":"x'),
+    (SERVICE, SERVICE, '\x01{"callback":1,"error":0002,'),
+    (SERVICE, SERVICE, '\x01{"callback":47,"error":48' + "\U0001F600" * 12),
 ]
 
 # Local-scheme seeds: request URLs; a line break splits path from bytes for

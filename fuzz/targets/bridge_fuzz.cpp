@@ -4,9 +4,14 @@
 // plugin, and a stand-in for every other plugin), with an opener that only
 // records. The input is three parts split at the first two newlines: the
 // address of the sending document, the address last committed in the view,
-// and the message text.
+// and the message text. A message text that starts with the byte 0x01
+// stands for one too long to convert: the rest is its start, followed by
+// enough 'a' to take it past the limit; it goes the way such a message
+// goes, answered from its first code units alone.
 //
 // Besides not crashing:
+// - a message too long to convert is answered from its head exactly as the
+//   whole text would have been, and as too large;
 // - a message that names its callbacks is answered exactly once, with JSON
 //   whose id is the callback for success and the error callback otherwise;
 // - a plugin command reaches its plugin only from a local page (the grant is
@@ -17,6 +22,7 @@
 // - open_in_browser opens exactly the addresses of the opener's scope, and
 //   only when the sending document and the one last committed are both the
 //   service's own pages (checked here against the host names themselves).
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <optional>
@@ -207,6 +213,72 @@ void route(husk::BridgeMessage message, const husk::CallbackIds& ids, const std:
   }
 }
 
+// The length of a code point of valid UTF-8 starting with `lead`, and how
+// many code units the page's string holds it in: two beyond the first plane.
+std::size_t point_bytes(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+std::size_t point_units(std::size_t bytes) { return bytes == 4 ? 2 : 1; }
+
+std::size_t code_units(std::string_view utf8) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < utf8.size(); i += point_bytes(static_cast<unsigned char>(utf8[i])))
+    units += point_units(point_bytes(static_cast<unsigned char>(utf8[i])));
+  return units;
+}
+
+// What the engine hands over for the first `units` code units of valid
+// UTF-8: a pair cut in two leaves a lone surrogate, which converts to U+FFFD.
+std::string first_code_units(std::string_view utf8, std::size_t units) {
+  std::string head;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t bytes = point_bytes(static_cast<unsigned char>(utf8[i]));
+    if (taken + point_units(bytes) > units) {
+      if (taken < units) head += "\xEF\xBF\xBD";
+      break;
+    }
+    head += utf8.substr(i, bytes);
+    taken += point_units(bytes);
+    i += bytes;
+  }
+  return head;
+}
+
+// `start` followed by `padding` 'a', in one buffer kept from input to input:
+// a fresh mebibyte each time would take most of the run.
+std::string_view padded(std::string_view start, std::size_t padding) {
+  static std::string buffer;
+  static std::size_t dirty = 0;  // how much of its start is not 'a'
+  if (buffer.size() < start.size() + padding) buffer.resize(start.size() + padding, 'a');
+  std::fill_n(buffer.begin(), dirty, 'a');
+  std::copy(start.begin(), start.end(), buffer.begin());
+  dirty = start.size();
+  return std::string_view(buffer).substr(0, start.size() + padding);
+}
+
+void check_too_long_to_convert(std::string_view start) {
+  const std::string lossy = husk::utf8_lossy(start);
+  const std::size_t padding = husk::kMaxMessageBytes + 1;
+  fuzz::require(husk::exceeds_message_limit(code_units(lossy) + padding),
+                "the padded text is too long to convert");
+  // The padding is ASCII: the head never reaches past its first units.
+  const std::string head_text =
+      first_code_units(lossy + std::string(husk::kIdsHeadLength, 'a'), husk::kIdsHeadLength);
+  const husk::DecodedMessage whole = husk::decode_bridge_message(padded(lossy, padding));
+  const husk::DecodedMessage head = husk::refuse_oversized(head_text);
+  fuzz::require(!whole.result && !head.result, "a text over the limit is refused");
+  fuzz::require(head.result.error() == whole.result.error(),
+                "the head gets the whole text's refusal", head.result.error());
+  fuzz::require(whole.result.error().find("larger than") != std::string::npos,
+                "the refusal says the message is too large", whole.result.error());
+  fuzz::require(head.ids.has_value() == whole.ids.has_value(),
+                "the head names callbacks exactly when the whole text does", start);
+  if (head.ids)
+    fuzz::require(head.ids->callback == whole.ids->callback && head.ids->error == whole.ids->error,
+                  "the head names the whole text's callbacks", start);
+}
+
 std::string_view take_line(std::string_view& rest) {
   const auto end = rest.find('\n');
   const std::string_view line = rest.substr(0, end);
@@ -227,6 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   const std::string sender(take_line(rest));
   const std::string committed(take_line(rest));
+  if (!rest.empty() && rest.front() == '\x01') {
+    check_too_long_to_convert(rest.substr(1));
+    return 0;
+  }
   husk::DecodedMessage decoded = husk::decode_bridge_message(rest);
   if (!decoded.ids) return 0;  // nobody to answer: the bridge drops it
   if (!decoded.result) {

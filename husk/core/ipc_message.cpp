@@ -36,13 +36,26 @@ long unicode_escape_at(std::string_view text, std::size_t at) {
 }
 
 bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Whether the text has any "\uD8".."\uDF" escape at all: most messages have
+// none and are parsed as they are, without a repaired copy.
+bool may_hold_surrogate_escapes(std::string_view text) {
+  for (auto at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2)) {
+    if (at + 3 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D')) return true;
+  }
+  return false;
+}
 bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Reads `"name":<digits>` at `at`; moves `at` past it.
+// Reads `"name":<digits>` at `at`; moves `at` past it. Plain decimal only, as
+// JSON writes a number (no leading zero): its end is then never more than
+// ten digits away, which is what lets a head of the text stand for all of it.
 bool read_id(std::string_view text, std::size_t& at, std::string_view name, std::uint32_t& out) {
   const std::string key = "\"" + std::string(name) + "\":";
   if (text.substr(at, key.size()) != key) return false;
   at += key.size();
+  if (at + 1 < text.size() && text[at] == '0' && text[at + 1] >= '0' && text[at + 1] <= '9')
+    return false;
   auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), out);
   if (ec != std::errc() || end == text.data() + at) return false;
   at = static_cast<std::size_t>(end - text.data());
@@ -168,15 +181,22 @@ bool decode_base64(std::string_view text, std::string& out) {
   return true;
 }
 
+bool exceeds_message_limit(std::size_t utf16_units) { return utf16_units > kMaxMessageBytes; }
+
+DecodedMessage refuse_oversized(std::string_view head) {
+  return {leading_ids(head),
+          Failure{kInvalid + "larger than " + std::to_string(kMaxMessageBytes) + " bytes"}};
+}
+
 DecodedMessage decode_bridge_message(std::string_view text) {
-  if (text.size() > kMaxMessageBytes)
-    return {leading_ids(text),
-            Failure{kInvalid + "larger than " + std::to_string(kMaxMessageBytes) + " bytes"}};
+  if (text.size() > kMaxMessageBytes) return refuse_oversized(text);
   if (nests_deeper_than(text, kMaxNestingDepth))
     return {leading_ids(text), Failure{kInvalid + "nested too deeply"}};
   // No exceptions: a parse failure (invalid UTF-8 included) is a discarded value.
   nlohmann::json message =
-      nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
+      may_hold_surrogate_escapes(text)
+          ? nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false)
+          : nlohmann::json::parse(text, nullptr, false);
   if (message.is_discarded()) return {leading_ids(text), Failure{kInvalid + "not JSON"}};
   if (!message.is_object()) return {std::nullopt, Failure{kInvalid + "not an object"}};
   return {ids_of(message), read_request(message)};

@@ -14,9 +14,16 @@
 
 namespace husk {
 
-// Larger messages are refused unread: nothing the shell or the program takes
-// comes near this, and a page must not make the native side parse megabytes.
+// Larger messages are refused: nothing the shell or the program takes comes
+// near this, and a page must not make the program copy or parse megabytes.
+// The bridge's own script world refuses them before they leave the page's
+// process (husk/js/bridge_world.js); what reaches the native end anyway is
+// measured before a byte of it is converted (`exceeds_message_limit`), and
+// answered from its head alone (`refuse_oversized`).
 inline constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
+// How much of a message's start the ids can take as the page's bridge writes
+// them: {"callback":4294967295,"error":4294967295 is 41 bytes.
+inline constexpr std::size_t kIdsHeadLength = 64;
 // Deeper JSON is refused before parsing; real arguments nest a few levels.
 inline constexpr int kMaxNestingDepth = 64;
 
@@ -38,6 +45,17 @@ struct DecodedMessage {
   // The request, or the reason it was refused (answered to `ids`).
   Result<BridgeMessage> result;
 };
+
+// Whether a text of `utf16_units` code units (its length as the page's
+// string) is over the limit however it converts: UTF-8 is never shorter
+// than UTF-16, so such a text need not be converted to be refused.
+bool exceeds_message_limit(std::size_t utf16_units);
+
+// The answer to a message refused for its size, read from `head`, its first
+// kIdsHeadLength code units (or bytes) or more: the same answer
+// decode_bridge_message gives the whole text. The ids are read only when the
+// message starts the way the page's bridge writes them, in plain decimal.
+DecodedMessage refuse_oversized(std::string_view head);
 
 // Reads {"callback": n, "error": n, "cmd": text, "args": object} or the same
 // with "bytes": base64 text instead of "args"; absent arguments are an empty

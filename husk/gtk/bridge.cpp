@@ -1,6 +1,10 @@
 #include "husk/gtk/bridge.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "husk/core/gate.hpp"
@@ -16,14 +20,44 @@ namespace {
 constexpr const char* kHandlerName = "husk";
 constexpr std::string_view kLabelsMarker = "/*@husk-labels@*/ { window: \"\", webview: \"\" }";
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> text;
-  if (value && jsc_value_is_string(value)) {
-    g_autofree char* utf8 = jsc_value_to_string(value);
-    if (utf8) text = utf8;
-  }
-  return text;
+// A string's UTF-8 text, in the buffer the engine converted it into: a
+// message is read there, not copied again.
+struct Utf8 {
+  std::unique_ptr<char, decltype(&g_free)> buffer{nullptr, g_free};
+  std::string_view view() const { return buffer ? std::string_view(buffer.get()) : ""; }
+};
+
+Utf8 utf8_of(JSCValue* text) { return {{jsc_value_to_string(text), g_free}}; }
+
+// The string's length as the page's string, asked of the engine: reading it
+// converts and copies nothing.
+std::size_t utf16_length(JSCValue* text) {
+  g_autoptr(JSCValue) length = jsc_value_object_get_property(text, "length");
+  if (!length || !jsc_value_is_number(length)) return SIZE_MAX;
+  const double units = jsc_value_to_double(length);
+  return units >= 0 && units < static_cast<double>(SIZE_MAX) ? static_cast<std::size_t>(units)
+                                                             : SIZE_MAX;
+}
+
+// The string property `name`, converted only when it fits the limit; the
+// value itself otherwise (null when there is no such string).
+struct MessagePart {
+  Ref<JSCValue> value;
+  std::optional<Utf8> text;
+};
+MessagePart string_part(JSCValue* object, const char* name) {
+  auto value = Ref<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  if (exceeds_message_limit(utf16_length(value.get()))) return {std::move(value), std::nullopt};
+  Utf8 text = utf8_of(value.get());
+  return {std::move(value), std::move(text)};
+}
+
+// The first code units of a string too long to convert: enough for the ids.
+std::string head_of(JSCValue* text) {
+  g_autoptr(JSCValue) head = jsc_value_object_invoke_method(
+      text, "slice", G_TYPE_INT, 0, G_TYPE_INT, static_cast<int>(kIdsHeadLength), G_TYPE_NONE);
+  return head && jsc_value_is_string(head) ? std::string(utf8_of(head).view()) : std::string();
 }
 
 // The engine's reply object is a boxed type, counted like an object.
@@ -101,11 +135,15 @@ void open_bridge_channel(WebKitUserContentManager* content) {
 bool answer_script_message(WebviewHost& webview, JSCValue* message,
                            WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_object(message)) return false;
-  auto sender_url = string_property(message, "url");
-  auto text = string_property(message, "message");
-  if (!sender_url || !text) return false;
-  DecodedMessage decoded = decode_bridge_message(*text);
-  text.reset();  // a large message need not stay while the command runs
+  MessagePart sender = string_part(message, "url");
+  MessagePart text = string_part(message, "message");
+  // The bridge's world sends neither part over the limit; anything that
+  // does is refused as the whole message would be, from the text's head.
+  if (!sender.value || !text.value) return false;
+  DecodedMessage decoded = sender.text && text.text ? decode_bridge_message(text.text->view())
+                                                    : refuse_oversized(head_of(text.value.get()));
+  text = {};  // a large message need not stay while the command runs
+  const std::string sender_url(sender.text ? sender.text->view() : std::string_view());
   // Without callback ids nobody can be answered: the message is dropped.
   if (!decoded.ids) return false;
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), *decoded.ids,
@@ -114,7 +152,7 @@ bool answer_script_message(WebviewHost& webview, JSCValue* message,
     pending->answer(Answer::error(decoded.result.error()));
     return true;
   }
-  dispatch(webview, *std::move(decoded.result), *sender_url, std::move(pending));
+  dispatch(webview, *std::move(decoded.result), sender_url, std::move(pending));
   return true;
 }
 

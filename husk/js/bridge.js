@@ -17,7 +17,8 @@
 
   // Filled in by the shell for this web view: {"window": label, "webview": label}.
   const labels = /*@husk-labels@*/ { window: "", webview: "" };
-  // The native side refuses larger messages; saying so here saves the copy.
+  // The bridge's world refuses larger messages before they leave for the
+  // program (bridge_world.js); an `invoke` says so here and saves the copy.
   const MAX_MESSAGE = 1024 * 1024;
   const ANNOUNCE = "__husk_bridge";
   const ASK = "__husk_bridge_ask";

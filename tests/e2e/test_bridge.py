@@ -412,6 +412,75 @@ def a_later_navigation_gets_the_integration_script(site):
     return delay
 
 
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError("no VmHWM")
+
+
+def reset_peak_rss(pid):
+    """Starts the process's high-water mark of resident memory afresh, so
+    that no peak between two samples goes unseen."""
+    with open(f"/proc/{pid}/clear_refs", "w") as f:
+        f.write("5")
+
+
+TOO_LARGE = "invalid IPC message: larger than 1048576 bytes"
+
+
+def test_messages_over_the_limit_cost_the_program_nothing(launch, site):
+    # Three of 192 MiB by each path once raised the program's peak by a
+    # gigabyte before each was refused: they were copied before measured.
+    huge_mib, count = 192, 3
+    app = start_on(launch, site, "oversize.html", huge=str(huge_mib), count=str(count), flood="0")
+    report_of(site, "ready")
+    before = settled_rss_kib(app.pid)
+    reset_peak_rss(app.pid)
+    site.route("/bridge/go", "go", content_type="text/plain")
+    report_of(site, "oversize-sent", timeout=80)
+    peak = peak_rss_kib(app.pid)
+    print(f"\n[hostile] {count}+1 messages of {huge_mib} MiB posted, {count} sent: program memory "
+          f"{before / 1024:.1f} MB before, peak {peak / 1024:.1f} MB")
+    assert peak - before <= 8 * 1024, f"the program's peak rose by {(peak - before) / 1024:.1f} MB"
+    site.route("/bridge/limits", "go", content_type="text/plain")
+    results = report_of(site, "oversize")["results"]
+    refused = {"ok": False, "value": TOO_LARGE}
+    assert results["hugeRaw"] == [refused] * count
+    assert results["hugeInvoke"] == [failed(TOO_LARGE)] * count
+    # At the limit and over it by one byte, as UTF-8 counts, however the
+    # page's string holds its characters.
+    for width in ("", "TwoBytes", "ThreeBytes", "Pairs"):
+        assert results["atLimit" + width] == {"ok": False, "value": "Command x not found"}, width
+        assert results["overLimit" + width] == refused, width
+    assert results["wideOver"] == refused
+    assert results["longAddress"] == failed(TOO_LARGE)
+    assert results["after"] == failed("Command Open_in_browser not found")
+    assert app.proc.poll() is None
+
+
+def test_messages_within_the_limit_wait_in_the_page_not_the_program(launch, site):
+    # Sent faster than the program reads them, 300 messages of 1 MiB at once
+    # once raised the program's peak by 171 MB. A few are read at a time now,
+    # the rest wait in the page's own process, whatever their number.
+    flood = 200
+    app = start_on(launch, site, "oversize.html", huge="0", count="0", flood=str(flood))
+    report_of(site, "ready")
+    site.route("/bridge/go", "go", content_type="text/plain")
+    site.route("/bridge/limits", "go", content_type="text/plain")
+    report_of(site, "oversize")
+    before = settled_rss_kib(app.pid)
+    reset_peak_rss(app.pid)
+    site.route("/bridge/flood", "go", content_type="text/plain")
+    assert report_of(site, "flood-at-limit", timeout=80)["wrong"] == 0
+    peak = peak_rss_kib(app.pid)
+    print(f"[hostile] {flood} messages of 1 MiB at once: program memory "
+          f"{before / 1024:.1f} MB before, peak {peak / 1024:.1f} MB")
+    assert peak - before <= 48 * 1024, f"the program's peak rose by {(peak - before) / 1024:.1f} MB"
+    assert app.proc.poll() is None
+
+
 def test_flood_of_calls_is_answered_and_memory_settles(launch, site):
     count, seconds = 10000, 10
     app = start_on(launch, site, "flood.html", count=str(count), seconds=str(seconds))

@@ -72,6 +72,45 @@ TEST(IpcMessage, DecodesRequestsAndRefusesMalformedOnes) {
   }
 }
 
+// A message too long to convert is answered from its head: exactly as the
+// whole text would have been, whatever the head holds.
+TEST(IpcMessage, AnOversizedMessageIsAnsweredFromItsHeadAsFromTheWhole) {
+  const std::string padding(husk::kMaxMessageBytes + 1, 'a');
+  const std::string heads[] = {
+      R"({"callback":11,"error":12,"cmd":"x","args":{"a":")",
+      R"({"callback":4294967295,"error":4294967295,"cmd":"x","args":")",
+      R"({"callback":0,"error":0})",
+      R"({"callback":011,"error":12,)",  // not as JSON writes a number
+      R"({"callback":11,"error":0012,)",
+      R"({"callback":11,"error":4294967296,)",
+      R"({"callback":11,"error":)" + std::string(60, '1'),
+      R"({"error":12,"callback":11,)",
+      R"( {"callback":11,"error":12,)",
+      "",
+  };
+  for (const auto& head : heads) {
+    const std::string text = head + padding;
+    const husk::DecodedMessage whole = decode_bridge_message(text);
+    const husk::DecodedMessage from_head =
+        husk::refuse_oversized(std::string_view(text).substr(0, husk::kIdsHeadLength));
+    ASSERT_FALSE(whole.result) << head;
+    ASSERT_FALSE(from_head.result) << head;
+    EXPECT_EQ(from_head.result.error(), "invalid IPC message: larger than 1048576 bytes");
+    EXPECT_EQ(whole.result.error(), from_head.result.error()) << head;
+    ASSERT_EQ(whole.ids.has_value(), from_head.ids.has_value()) << head;
+    if (whole.ids) {
+      EXPECT_EQ(whole.ids->callback, from_head.ids->callback) << head;
+      EXPECT_EQ(whole.ids->error, from_head.ids->error) << head;
+    }
+  }
+  EXPECT_EQ(husk::refuse_oversized(heads[0]).ids->error, 12u);
+  EXPECT_FALSE(husk::refuse_oversized(heads[3]).ids);
+  // A length in UTF-16 code units over the limit is over it in UTF-8 too;
+  // at the limit the text must be converted to tell.
+  EXPECT_FALSE(husk::exceeds_message_limit(husk::kMaxMessageBytes));
+  EXPECT_TRUE(husk::exceeds_message_limit(husk::kMaxMessageBytes + 1));
+}
+
 TEST(IpcMessage, ArgumentsAndBytesArriveAsSent) {
   auto args = decode_bridge_message(
       kIds + R"("cmd":"open_in_browser","args":{"url":"mailto:a b;$(x)&","n":[1,{"k":null}]}})");
