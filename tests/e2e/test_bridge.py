@@ -16,7 +16,7 @@ from urllib.parse import quote
 import pytest
 
 from harness import CONFIG, children_named, wait_until
-from pages import ACL, report_of, start
+from pages import ACL, click_centre, report_of, start
 
 RECORDER = os.path.join(os.path.dirname(__file__), "tools", "url_recorder.py")
 SCHEMES = ("http", "https", "mailto", "tel", "ftp", "file")
@@ -151,6 +151,43 @@ def test_addresses_outside_the_scope_open_nothing(launch, site, recorder):
     # Whatever was started before the last address has finished recording by now.
     recorder.wait_idle()
     assert recorder.opened() == [[SENTINEL]]
+
+
+ATTACHING = "mailto:a@b.invalid?attach=%2Fetc%2Fpasswd"
+
+
+def test_another_site_one_link_away_cannot_open_anything(launch, site, recorder, base_env):
+    # The window shows whatever its links lead to: another site, reached by
+    # an ordinary click, once had 26 programs started without a click of its
+    # own, the last a mail composer told to attach a file.
+    port = CONFIG["port"]
+    other = f"http://localhost:{port}"
+    addresses = WEB_ADDRESSES + [f"https://example.com/{i}" for i in range(20)] + [
+        "tel:+49 30 1234-5", ATTACHING]
+    calls = [["open_in_browser", {"url": url}] for url in addresses]
+    calls += [["open_in_browser", {}], ["plugin:opener|open_url", {"url": SENTINEL}]]
+    # Then back to the service, whose own call must still open.
+    back = f"{site.base}/bridge/calls.html?calls=" + quote(json.dumps(
+        [["open_in_browser", {"url": SENTINEL}]]))
+    foreign = f"{other}/bridge/calls.html?calls={quote(json.dumps(calls))}&then={quote(back)}"
+    site.route("/", '<!doctype html><meta charset="utf-8"><script src="/bridge/probe.js"></script>'
+               f'<a id="out" href="{foreign}" style="position:fixed;inset:0">elsewhere</a>'
+               '<script>probe.report({kind: "home"})</script>')
+    app = start(launch, site, env=dict(base_env, G_MESSAGES_DEBUG="zelt"))
+    report_of(site, "home")
+    click_centre(app)
+    results = report_of(site, "calls", origin=other)["results"]
+    not_allowed = failed(f"Command open_in_browser not allowed for {other}: "
+                         "only the service's own pages may open addresses")
+    assert results == [not_allowed] * (len(addresses) + 1) + [refused("plugin:opener|open_url")]
+    assert report_of(site, "calls", origin=site.base)["results"] == [{"ok": True, "value": None}]
+    recorder.wait_for(SENTINEL)
+    recorder.wait_idle()
+    assert recorder.opened() == [[SENTINEL]]
+    # Whoever asks the program why learns what was refused and to whom.
+    refusals = [line for line in app.stdout().splitlines() if "open_in_browser: refused" in line]
+    assert len(refusals) == len(addresses) + 1
+    assert f"open_in_browser: refused {ATTACHING} from {other}/bridge/calls.html?" in refusals[-2]
 
 
 def unstartable_default_application(home, scheme):
