@@ -58,9 +58,9 @@ package-tests:
 # other way round), each with its reason. Most of a test's time is waiting
 # (the program's start-up, the page integration script's pass once a
 # second), so E2E_JOBS tests run side by side (pytest-xdist), each worker
-# with a display, a fixture site and a network namespace of its own
-# (tests/e2e/conftest.py); a namespace takes root, so elsewhere they run one
-# at a time. The slowest tests are listed at the end.
+# with a display and a fixture site in namespaces of its own
+# (tests/e2e/tools/own_namespaces); namespaces take root, so elsewhere they
+# run one at a time. The slowest tests are listed at the end.
 E2E_DISPLAYS ?= x11 wayland
 E2E_JOBS     ?= $(if $(filter 0,$(shell id -u)),3,1)
 e2e:

@@ -12,7 +12,7 @@ from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site, Wind
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
-OWN_NETWORK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tools", "own_network")
+OWN_NAMESPACES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tools", "own_namespaces")
 
 
 def pytest_configure(config):
@@ -26,13 +26,14 @@ def pytest_configure(config):
 def pytest_xdist_setupnodes(config, specs):
     """Tests side by side (pytest-xdist's `-n N`): each worker is a session of
     its own, with its own display (`shared_screen`) and fixture site, and runs
-    in a network namespace of its own, where the site can listen on the one
-    address the program is built with. Making the namespace takes root."""
+    in namespaces of its own (tools/own_namespaces), where the site can listen
+    on the one address the program is built with and the display's sockets
+    are the worker's alone. Making the namespaces takes root."""
     if os.geteuid() != 0:
-        raise pytest.UsageError("end-to-end tests side by side need root (a network namespace "
-                                "for each worker's fixture site); run them without -n")
+        raise pytest.UsageError("end-to-end tests side by side need root (namespaces of each "
+                                "worker's own); run them without -n")
     for spec in specs:
-        spec.python = shlex.join([OWN_NETWORK, spec.python or sys.executable])
+        spec.python = shlex.join([OWN_NAMESPACES, spec.python or sys.executable])
 
 
 def pytest_collection_modifyitems(config, items):
