@@ -6,105 +6,106 @@ PYTEST     ?= /usr/bin/python3 -m pytest
 E2E_PORT   ?=
 
 # Each build is a preset of CMakePresets.json (fuzz/CMakePresets.json for the
-# fuzz targets, a CMake project of their own), in the folder its configure
-# preset names; the *_BUILD variables name the same folders. A folder set on
-# the command line or in the environment (BENCH_BUILD=build-bench2, a second
-# soak beside the first) is configured from the same preset with -B. As
-# `cmake --build --preset` and `ctest --preset` only know the preset's own
-# folder, such a folder is then built and tested by name, with the targets,
-# test label and environment the preset gives (tools/preset.py reads them).
-BUILD       ?= build
-TEST_BUILD  ?= build-test
-ASAN_BUILD  ?= build-asan
-FUZZ_BUILD  ?= build-fuzz
-BENCH_BUILD ?= build-bench
-preset_field = $(shell ./tools/preset.py CMakePresets.json $(1) $(2) $(3))
-own_folder   = $(filter file,$(origin $(1)))
-# $(call preset_configure,<preset>,<folder variable>[,<options>])
-preset_configure = cmake --preset $(1) $(if $(call own_folder,$(2)),,-B $($(2))) $(3)
-# $(call preset_build,<preset>,<folder variable>)
-preset_build = $(if $(call own_folder,$(2)),cmake --build --preset $(1) -j $(JOBS),\
-  cmake --build $($(2)) -j $(JOBS) $(addprefix --target ,$(call preset_field,buildPresets,$(1),targets)))
-# $(call preset_test,<test preset>,<folder variable>)
-preset_test = $(if $(call own_folder,$(2)),ctest --preset $(1) -j $(JOBS),\
-  env $(call preset_field,testPresets,$(1),environment) ctest --test-dir $($(2)) --output-on-failure \
-  -L $(call preset_field,testPresets,$(1),filter.include.label) -j $(JOBS))
+# fuzz targets, a CMake project of their own), in the folder the preset names.
+TEST_CONFIG = $(CURDIR)/build-test/e2e.json
 
-.PHONY: deps build run package test unit package-tests e2e unit-sanitized fuzz-build fuzz fuzz-short \
-        bench-build bench soak soak-short clean format format-check
+.PHONY: deps build run package test test-base test-build unit package-tests e2e unit-sanitized \
+        fuzz-build fuzz fuzz-short bench-build bench soak soak-short clean format format-check
 
 deps:
 	@./tools/install-deps.sh
 
 build: deps
-	$(call preset_configure,default,BUILD)
-	$(call preset_build,default,BUILD)
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 
 run: build
-	./$(BUILD)/app/zelt
+	./build/app/zelt
 
 # The Debian package, made by dpkg-buildpackage from a copy of the tree:
-# $(BUILD)/quillon_<version>_<arch>.deb (tools/make-package.sh).
+# build/quillon_<version>_<arch>.deb (tools/make-package.sh).
 package: deps
-	JOBS=$(JOBS) ./tools/make-package.sh $(BUILD)
+	JOBS=$(JOBS) ./tools/make-package.sh build
 
-test: deps format-check
-	$(call preset_configure,test,TEST_BUILD,$(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT)))
-	$(call preset_build,test,TEST_BUILD)
+# Every test. `test-base` is the lighter set, for a release that differs from
+# the one `test` runs on only in its Debian packages: the format check, the
+# build with warnings as errors, the unit and display tests, and the
+# end-to-end suite on one display, the first of E2E_DISPLAYS
+# (`make test-base E2E_DISPLAYS=wayland` for the compositor). It leaves out
+# what the source alone decides (the sanitizers, the fuzz targets) and the
+# package's tests, which lintian's verdict makes slow.
+test: deps format-check test-build
 	$(MAKE) unit package-tests e2e unit-sanitized fuzz-short
 
+test-base: deps format-check test-build
+	$(MAKE) unit e2e E2E_DISPLAYS="$(firstword $(E2E_DISPLAYS))"
+
+test-build:
+	cmake --preset test $(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT))
+	cmake --build --preset test -j $(JOBS)
+
 unit:
-	$(call preset_test,unit,TEST_BUILD)
+	ctest --preset unit -j $(JOBS)
 
 # The tests that need no display, once: the Debian package as `make package`
 # builds it, what it installs, lintian's verdict, the manual page and the
 # README it is made from.
 package-tests:
-	ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/package
+	ZELT_E2E_CONFIG=$(TEST_CONFIG) $(PYTEST) -q -rs tests/package
 
-# The end-to-end suite twice: on an X server, then on a Wayland compositor;
-# tests about X11 itself are skipped on Wayland (and the other way round),
-# each with its reason.
+# The end-to-end suite on each display of E2E_DISPLAYS: an X server, then a
+# Wayland compositor; tests about X11 itself are skipped on Wayland (and the
+# other way round), each with its reason. Most of a test's time is waiting
+# (the program's start-up, the page integration script's pass once a
+# second), so E2E_JOBS tests run side by side (pytest-xdist), each worker
+# with a display and a fixture site in namespaces of its own
+# (tests/e2e/tools/own_namespaces); namespaces take root, so elsewhere they
+# run one at a time. The slowest tests are listed at the end.
+E2E_DISPLAYS ?= x11 wayland
+E2E_JOBS     ?= $(if $(filter 0,$(shell id -u)),3,1)
 e2e:
-	ZELT_E2E_DISPLAY=x11 ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/e2e
-	ZELT_E2E_DISPLAY=wayland ZELT_E2E_CONFIG=$(abspath $(TEST_BUILD))/e2e.json $(PYTEST) -q -rs tests/e2e
+	$(foreach display,$(E2E_DISPLAYS),ZELT_E2E_DISPLAY=$(display) ZELT_E2E_CONFIG=$(TEST_CONFIG) \
+	  $(PYTEST) -q -rs --durations=25 $(if $(filter-out 1,$(E2E_JOBS)),-n $(E2E_JOBS)) tests/e2e &&) true
 
 # The unit tests once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run (the asan presets say
 # why warnings are not errors there).
 unit-sanitized:
-	$(call preset_configure,asan,ASAN_BUILD)
-	$(call preset_build,asan,ASAN_BUILD)
-	$(call preset_test,unit-sanitized,ASAN_BUILD)
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset unit-sanitized -j $(JOBS)
 
 # libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
 # each run from its seed corpus in fuzz/corpus/ for FUZZ_SECONDS; `test` runs
 # them for FUZZ_SHORT seconds each as a regression net. Inputs that break a
-# target are left in $(FUZZ_BUILD)/crashes/. The fuzz preset's build makes
-# every target, so the folder is built by name, whichever it is.
+# target are left in build-fuzz/crashes/. The fuzz preset's build makes every
+# target, so the folder is built by name.
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT   ?= 30
 fuzz-build: deps
-	cmake -S fuzz --preset fuzz $(if $(call own_folder,FUZZ_BUILD),,-B $(FUZZ_BUILD))
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake -S fuzz --preset fuzz
+	cmake --build build-fuzz -j $(JOBS)
 
 fuzz: fuzz-build
-	/usr/bin/python3 fuzz/run.py $(FUZZ_BUILD) $(FUZZ_SECONDS) --report $(FUZZ_BUILD)/report.json \
-	  --markdown $(FUZZ_BUILD)/report.md
+	/usr/bin/python3 fuzz/run.py build-fuzz $(FUZZ_SECONDS) --report build-fuzz/report.json \
+	  --markdown build-fuzz/report.md
 
 fuzz-short: fuzz-build
-	/usr/bin/python3 fuzz/run.py $(FUZZ_BUILD) $(FUZZ_SHORT) --report $(FUZZ_BUILD)/report-short.json
+	/usr/bin/python3 fuzz/run.py build-fuzz $(FUZZ_SHORT) --report build-fuzz/report-short.json
 
 # Benchmarks (never part of test): a Release build, then Quillon, the bare
-# engine and Chromium side by side; BENCH_ARGS passes options to bench/run.py.
+# engine and Chromium side by side; BENCH_ARGS passes options to bench.run.
+# BENCH_BUILD is the folder: another one (a second soak beside the first, on
+# another BENCH_PORT) is configured from the same preset with -B.
 BENCH_ARGS  ?=
 BENCH_PORT  ?=
+BENCH_BUILD ?= build-bench
 bench-build: deps
-	$(call preset_configure,bench,BENCH_BUILD,$(if $(BENCH_PORT),-DZELT_BENCH_PORT=$(BENCH_PORT)))
-	$(call preset_build,bench,BENCH_BUILD)
+	cmake --preset bench -B $(BENCH_BUILD) $(if $(BENCH_PORT),-DZELT_BENCH_PORT=$(BENCH_PORT))
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
 
 bench: bench-build
-	/usr/bin/python3 bench/run.py --build $(BENCH_BUILD) $(BENCH_ARGS)
+	/usr/bin/python3 -m bench.run --build $(BENCH_BUILD) $(BENCH_ARGS)
 
 # The C and C++ sources as .clang-format has them: `format` rewrites them,
 # `format-check` (part of `test`) fails on any file it would change.
@@ -120,19 +121,19 @@ format-check:
 # beside the floor for 120 minutes; SOAK_MODE=use drives it through a
 # compressed working day for 60 minutes, killing its web process every few
 # minutes. SOAK_MINUTES changes the length, SOAK_ARGS passes options to
-# bench/soak.py. `soak-short` runs both for a few minutes each. Two runs can
+# bench.soak. `soak-short` runs both for a few minutes each. Two runs can
 # share the machine from two builds: BENCH_BUILD=other and, for its
 # configure step, BENCH_PORT=another port (Quillon's home is built in).
 SOAK_MODE    ?= idle
 SOAK_MINUTES ?=
 SOAK_ARGS    ?=
 soak: bench-build
-	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --mode $(SOAK_MODE) \
+	/usr/bin/python3 -m bench.soak --build $(BENCH_BUILD) --mode $(SOAK_MODE) \
 	  $(if $(SOAK_MINUTES),--minutes $(SOAK_MINUTES)) $(SOAK_ARGS)
 
 soak-short: bench-build
-	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --mode idle --short $(SOAK_ARGS)
-	/usr/bin/python3 bench/soak.py --build $(BENCH_BUILD) --mode use --short $(SOAK_ARGS)
+	/usr/bin/python3 -m bench.soak --build $(BENCH_BUILD) --mode idle --short $(SOAK_ARGS)
+	/usr/bin/python3 -m bench.soak --build $(BENCH_BUILD) --mode use --short $(SOAK_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf build build-test build-bench build-asan build-fuzz

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """What the page heap's collection minimum costs a page that allocates a lot.
 
 Quillon sets the engine's minimum allocation between collections of a page's
@@ -11,7 +10,7 @@ and reports the page's own time for the allocation and the CPU of the whole
 process tree meanwhile (the collector's helper threads included), median
 (min-max) per live set, and the ratios.
 
-    bench/heap_pacing.py --build build-bench --rounds 5 --live 256,4096,32768
+    python3 -m bench.heap_pacing --build build-bench --rounds 5 --live 256,4096,32768
 """
 import argparse
 import json
@@ -21,14 +20,11 @@ import subprocess
 import sys
 import time
 
-# The bench's modules, and the private desktop (tests/desktop/) its programs run in.
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(os.path.dirname(HERE), "tests")]
-from server import PageServer  # noqa: E402
-from desktop.session import Session  # noqa: E402
-from desktop.xserver import XServer  # noqa: E402
-import procs  # noqa: E402
-import programs  # noqa: E402
+from tests.desktop.session import Session
+from tests.desktop.xserver import XServer
+
+from . import procs, programs
+from .server import PageServer
 
 SETTINGS = {"engine's 32 MiB": None, "Quillon's 1 MiB": "1048576"}
 

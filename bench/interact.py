@@ -8,8 +8,7 @@ import subprocess
 import threading
 import time
 
-import launch
-import procs
+from . import launch, procs
 
 SETTLE_S = 6.0  # after the load event, before the first input
 SCREEN_CENTRE = (960, 540)  # inside every program's window, wherever it is placed

@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import time
 
-import procs
+from . import procs
 
 POLL = 0.5  # seconds between CPU polls (see procs.CpuMeter)
 

@@ -3,7 +3,8 @@ started (every helper process of its engine included), the tree's
 proportional memory, and the CPU time its threads used."""
 import os
 
-from desktop.procs import process_tree, stat_fields
+from tests.desktop.procs import process_tree, stat_fields
+
 
 
 def _read(path):

@@ -4,7 +4,8 @@ import shutil
 import subprocess
 import sys
 
-from desktop.drawing import draws_in_software
+from tests.desktop.drawing import draws_in_software
+
 
 CHROMIUM = "chromium"
 

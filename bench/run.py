@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Benchmark of Quillon against the floor (a bare GTK 4 + WebKitGTK window)
 and Chromium in app mode. In one run the programs take turns (A B C A B C
 ...), each showing the same page from a loopback server with a fresh HOME,
@@ -7,7 +6,7 @@ display the table gives medians (min-max) and Quillon's ratios, and the raw
 figures go to a JSON file.
 
     make bench                         # the whole run (about 40 minutes)
-    bench/run.py --build build-bench --rounds 3 --programs zelt,floor --displays wayland
+    python3 -m bench.run --build build-bench --rounds 3 --programs zelt,floor --displays wayland
 """
 import argparse
 import datetime
@@ -15,19 +14,12 @@ import json
 import os
 import sys
 
-# The bench's modules, and the private desktop (tests/desktop/) its programs run in.
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(os.path.dirname(HERE), "tests")]
-import goals  # noqa: E402
-import interact  # noqa: E402
-import launch  # noqa: E402
-import machine  # noqa: E402
-import programs  # noqa: E402
-import report  # noqa: E402
-from desktop.display import KINDS, open_display  # noqa: E402
-from desktop.drawing import draws_in_software  # noqa: E402
-from desktop.session import Session  # noqa: E402
-from server import PageServer  # noqa: E402
+from tests.desktop.display import KINDS, open_display
+from tests.desktop.drawing import draws_in_software
+from tests.desktop.session import Session
+
+from . import goals, interact, launch, machine, programs, report
+from .server import PageServer
 
 
 def arguments():

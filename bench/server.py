@@ -7,7 +7,8 @@ import threading
 import time
 from urllib.parse import urlsplit
 
-from desktop.site import LoopbackServer, answer, folder_file
+from tests.desktop.site import LoopbackServer, answer, folder_file
+
 
 SITE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 # Engines coarsen the page's clock to a millisecond unless the page is

@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Soak: Quillon's memory over hours, idle on every kind of page and in use.
 
 Idle: for each kind of page (bench/soak_pages.py), Quillon shows it beside
@@ -21,8 +20,8 @@ pages instead (without the shell and the dialogs), to tell the engine's share.
     make soak                       # idle, 120 minutes, every kind of page
     make soak SOAK_MODE=use         # use, 60 minutes
     make soak-short                 # both, a few minutes each
-    bench/soak.py --build build-bench --mode idle --minutes 30 --pages note,poll
-    bench/soak.py --mode use --short --actions leave --program floor --kill-every 0 --port 47950
+    python3 -m bench.soak --build build-bench --mode idle --minutes 30 --pages note,poll
+    python3 -m bench.soak --mode use --short --actions leave --program floor --kill-every 0 --port 47950
 """
 import argparse
 import datetime
@@ -32,17 +31,12 @@ import signal
 import sys
 import time
 
-# The bench's modules, and the private desktop (tests/desktop/) its programs run in.
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(os.path.dirname(HERE), "tests")]
-import machine  # noqa: E402
-import programs  # noqa: E402
-import soak_pages  # noqa: E402
-import soak_use  # noqa: E402
-from server import PageServer  # noqa: E402
-from desktop.session import Session  # noqa: E402
-from desktop.xserver import XServer  # noqa: E402
-from soak_measure import Soaked  # noqa: E402
+from tests.desktop.session import Session
+from tests.desktop.xserver import XServer
+
+from . import machine, programs, soak_pages, soak_use
+from .server import PageServer
+from .soak_measure import Soaked
 
 RISE_ALLOWANCE_MB = 10.0
 USE_DRIFT = 0.10

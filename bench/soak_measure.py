@@ -4,8 +4,7 @@ baseline, peak after it, growth per hour)."""
 import math
 import os
 
-import launch
-import procs
+from . import launch, procs
 
 MB = 1_000_000
 KIB = 1024

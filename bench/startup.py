@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """Start-up only: the programs take turns (A B C A B C ...) for many rounds,
 each launch timed from starting the process to the page's load event at the
 server, and nothing else measured. The full benchmark measures start-up in a
@@ -7,8 +6,8 @@ milliseconds needs more launches than that to stand out of the spread, and
 the pairing by round (the programs of one round ran within seconds of each
 other) takes the machine's drift out of the comparison.
 
-    bench/startup.py --build build-bench --rounds 30 --programs zelt,floor-lean-eval
-    bench/startup.py --programs zelt,zelt-x --variant zelt-x=zelt:VAR=VALUE
+    python3 -m bench.startup --build build-bench --rounds 30 --programs zelt,floor-lean-eval
+    python3 -m bench.startup --programs zelt,zelt-x --variant zelt-x=zelt:VAR=VALUE
 """
 import argparse
 import json
@@ -16,13 +15,11 @@ import os
 import statistics
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(os.path.dirname(HERE), "tests")]
-import launch  # noqa: E402
-import programs  # noqa: E402
-from desktop.display import KINDS, open_display  # noqa: E402
-from desktop.session import Session  # noqa: E402
-from server import PageServer  # noqa: E402
+from tests.desktop.display import KINDS, open_display
+from tests.desktop.session import Session
+
+from . import launch, programs
+from .server import PageServer
 
 
 def arguments():

@@ -19,13 +19,17 @@
 # reads the package's machine-readable copyright file for the same tests.
 # libxtst-dev builds the benchmark's typist, which types through the X
 # server's XTEST. dpkg-dev holds dpkg-checkbuilddeps and dpkg-buildpackage.
+# python3-pytest-xdist runs end-to-end tests side by side (make e2e), each
+# worker a pytest session of its own: pytest's own plugin for it, kept in
+# step with pytest by its maintainers and packaged by Debian beside it, with
+# execnet, which starts the workers, as its one dependency.
 set -eu
 cd "$(dirname "$0")/.."
 PKGS="make dpkg-dev libgtest-dev xvfb xauth xdotool x11-utils dbus dbus-x11 python3-pytest
 desktop-file-utils appstream clang clang-format libclang-rt-dev python3-gi at-spi2-core file
 gir1.2-gtk-4.0 gir1.2-pango-1.0 pulseaudio gstreamer1.0-pulseaudio iproute2 fonts-noto-cjk
 openbox sway grim wl-clipboard libwayland-dev libwayland-bin libxkbcommon-dev
-wayland-protocols lintian python3-debian libxtst-dev"
+wayland-protocols lintian python3-debian libxtst-dev python3-pytest-xdist"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

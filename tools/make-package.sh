@@ -24,6 +24,10 @@ cd "$(dirname "$0")/.."
 out=${1:-build}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# Two runs for one folder at once (end-to-end workers side by side that each
+# want the package) take turns: the second finds the first one's packages.
+exec 9>"$out/.lock"
+flock 9
 
 # The files, as a tar stream that depends on their names, modes and contents
 # alone. A file deleted from the work tree is listed twice (tracked, and

@@ -15,8 +15,8 @@ import signal
 import subprocess
 import tempfile
 
-from desktop.screen import Pixels, parse_ppm
-from desktop.waiting import wait_until
+from .screen import Pixels, parse_ppm
+from .waiting import wait_until
 
 NOBODY = 65534
 POINTER_AND_KEYBOARD = 1 | 2  # wl_seat's capability bits

@@ -1,6 +1,6 @@
 """The display a run's programs show their windows on."""
-from desktop.compositor import Compositor
-from desktop.xserver import XServer
+from .compositor import Compositor
+from .xserver import XServer
 
 KINDS = ("x11", "wayland")
 

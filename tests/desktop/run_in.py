@@ -4,16 +4,17 @@ its own XDG folders, and a session bus (or, with --no-bus, an address at
 which no bus answers, for a program that must run alone). Exits with the
 command's status.
 
-    tests/desktop/run_in.py [--size 1280x1024] [--no-bus] -- COMMAND [ARG...]
+    python3 -m desktop.run_in [--size 1280x1024] [--no-bus] -- COMMAND [ARG...]
+
+(with tests/ on PYTHONPATH, as the build's test runner has it)
 """
 import argparse
 import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from desktop.session import Home, SessionBus, clean_env  # noqa: E402
-from desktop.xserver import XServer  # noqa: E402
+from .session import Home, SessionBus, clean_env
+from .xserver import XServer
 
 
 def main():

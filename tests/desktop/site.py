@@ -2,6 +2,7 @@
 measure shows: the plumbing both kinds of site share (the listening, the
 answer, the files of a folder), while what to serve stays each site's own."""
 import os
+import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -26,13 +27,23 @@ class LoopbackServer:
                 length = int(self.headers.get("Content-Length") or 0)
                 serve(self, self.rfile.read(length))
 
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        self.httpd.daemon_threads = True
+        self.httpd = _Server(("127.0.0.1", port), Handler)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def stop(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A program killed at the end of a test leaves its connections
+        # reset: nothing went wrong here, so nothing is printed.
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
 
 
 def answer(handler, status, content_type, body, headers=None):

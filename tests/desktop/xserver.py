@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import tempfile
 
-from desktop.screen import Pixels, xwd_to_rgb
+from .screen import Pixels, xwd_to_rgb
 
 
 class XServer(Pixels):

@@ -1,19 +1,18 @@
 import os
+import shlex
 import signal
 import subprocess
 import sys
 
 import pytest
-
-# This folder's modules, and the private desktop (tests/desktop/) beside it.
-sys.path[:0] = [os.path.dirname(__file__), os.path.dirname(os.path.dirname(__file__))]
-from a11y import Accessibility  # noqa: E402
-from debian_package import package  # noqa: E402,F401 (a fixture: the unpacked package)
-from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site,  # noqa: E402
-                     WindowManager, WindowManagerStandIn, clean_env, new_screen, wait_until)
+from a11y import Accessibility
+from debian_package import package  # noqa: F401 (a fixture: the unpacked package)
+from harness import (CONFIG, DISPLAY_KIND, Home, Program, SessionBus, Site, WindowManager,
+                     WindowManagerStandIn, clean_env, new_screen, wait_until)
 
 TEST_TIMEOUT = int(os.environ.get("ZELT_E2E_TIMEOUT", "90"))
 ARTIFACTS = os.environ.get("ZELT_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
+OWN_NAMESPACES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tools", "own_namespaces")
 
 
 def pytest_configure(config):
@@ -21,6 +20,20 @@ def pytest_configure(config):
         "markers", "x11_only(reason): the test needs X11 itself; skipped on Wayland")
     config.addinivalue_line(
         "markers", "wayland_only(reason): the test needs a compositor; skipped on X11")
+
+
+@pytest.hookimpl(optionalhook=True)
+def pytest_xdist_setupnodes(config, specs):
+    """Tests side by side (pytest-xdist's `-n N`): each worker is a session of
+    its own, with its own display (`shared_screen`) and fixture site, and runs
+    in namespaces of its own (tools/own_namespaces), where the site can listen
+    on the one address the program is built with and the display's sockets
+    are the worker's alone. Making the namespaces takes root."""
+    if os.geteuid() != 0:
+        raise pytest.UsageError("end-to-end tests side by side need root (namespaces of each "
+                                "worker's own); run them without -n")
+    for spec in specs:
+        spec.python = shlex.join([OWN_NAMESPACES, spec.python or sys.executable])
 
 
 def pytest_collection_modifyitems(config, items):

@@ -14,17 +14,15 @@ import threading
 import time
 from urllib.parse import urlsplit
 
-# The private desktop the program runs in (tests/desktop/, on the path
-# conftest.py sets); the tests import its pieces from here.
+# The build's settings, and the private desktop the program runs in
+# (tests/desktop/); the tests import their pieces from here.
+from build_settings import CONFIG, GTK_VERSION
 from desktop.display import KINDS, open_display
 from desktop.procs import children_named  # noqa: F401
 from desktop.session import Home, SessionBus, clean_env  # noqa: F401
 from desktop.site import LoopbackServer, answer, folder_file
 from desktop.waiting import wait_until
 
-CONFIG = json.load(open(os.environ["ZELT_E2E_CONFIG"]))
-# The GTK the program is built with, as (major, minor): where releases differ.
-GTK_VERSION = tuple(int(part) for part in CONFIG["gtk_version"].split(".")[:2])
 TITLE = "Quillonnet"
 SITE_DIR = os.path.join(os.path.dirname(__file__), "site")
 DISPLAY_KIND = os.environ.get("ZELT_E2E_DISPLAY", "x11")

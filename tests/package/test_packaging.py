@@ -12,8 +12,8 @@ import xml.etree.ElementTree as ET
 
 import pytest
 
+from build_settings import CONFIG
 from debian_package import APP_ID, DESKTOP, desktop_entry, run
-from harness import CONFIG
 from shell_texts import shell_texts
 
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"

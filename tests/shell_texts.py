@@ -5,7 +5,7 @@ import json
 import os
 import re
 
-from harness import CONFIG
+from build_settings import CONFIG
 
 SOURCE = CONFIG["source_dir"]
 

@@ -8,7 +8,7 @@ from types import SimpleNamespace
 
 import pytest
 
-from harness import CONFIG
+from build_settings import CONFIG
 
 APP_ID = CONFIG["app_id"]
 DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
