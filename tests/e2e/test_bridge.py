@@ -376,12 +376,17 @@ def test_malformed_messages_are_answered_or_dropped(launch, site):
     assert app.proc.poll() is None
 
 
-def rss_kib(pid):
+def status_kib(pid, field):
+    """A size the kernel keeps for the process, in KiB: VmRSS, VmHWM, ..."""
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
-    raise AssertionError("no VmRSS")
+    raise AssertionError(f"no {field}")
+
+
+def rss_kib(pid):
+    return status_kib(pid, "VmRSS")
 
 
 def settled_rss_kib(pid, samples=8, spread=1024, timeout=40):
@@ -450,11 +455,7 @@ def a_later_navigation_gets_the_integration_script(site):
 
 
 def peak_rss_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise AssertionError("no VmHWM")
+    return status_kib(pid, "VmHWM")
 
 
 def reset_peak_rss(pid):
