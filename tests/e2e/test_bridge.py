@@ -528,7 +528,8 @@ def test_flood_of_calls_is_answered_and_memory_settles(launch, site):
     site.route("/bridge/go", "go", content_type="text/plain")
     report_of(site, "burst-answered", timeout=75)
     burst_seconds = time.monotonic() - started
-    flood = report_of(site, "flood", timeout=75)
+    report_of(site, "continuous-answered", timeout=75)
+    flood = report_of(site, "flood", timeout=30)
     assert flood["answered"] == count
     assert flood["wrong"] == 0
     continuous = flood["continuous"]
