@@ -177,4 +177,3 @@ def first_level_keycodes(keymap):
             name, code = first.group(1), int(codes[key])
             names[name] = min(code, names.get(name, code))
     return names
-
