@@ -8,7 +8,7 @@
 #include <stdio.h>
 #include <time.h>
 
-static int wait_for_selection(Display *dpy, Window w, XEvent *out) {
+static int wait_for_selection(Display* dpy, Window w, XEvent* out) {
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
@@ -25,7 +25,7 @@ static int wait_for_selection(Display *dpy, Window w, XEvent *out) {
 }
 
 int main(void) {
-  Display *dpy = XOpenDisplay(NULL);
+  Display* dpy = XOpenDisplay(NULL);
   if (!dpy) {
     fprintf(stderr, "cannot open display\n");
     return 2;
@@ -42,7 +42,7 @@ int main(void) {
   Atom type;
   int format;
   unsigned long count, after;
-  unsigned char *data = NULL;
+  unsigned char* data = NULL;
   if (XGetWindowProperty(dpy, w, target, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
                          &after, &data) != Success ||
       !data || type != utf8)

@@ -16,14 +16,14 @@
 
 #define MAX_STATES 16
 
-static Display *dpy;
+static Display* dpy;
 static Atom net_wm_state, wm_change_state, fullscreen;
 
-static int read_states(Window w, Atom *out) {
+static int read_states(Window w, Atom* out) {
   Atom type;
   int format;
   unsigned long count = 0, after;
-  unsigned char *data = NULL;
+  unsigned char* data = NULL;
   if (XGetWindowProperty(dpy, w, net_wm_state, 0, MAX_STATES, False, XA_ATOM, &type, &format,
                          &count, &after, &data) != Success ||
       !data)
@@ -34,7 +34,7 @@ static int read_states(Window w, Atom *out) {
   return (int)count;
 }
 
-static int has_state(const Atom *states, int n, Atom a) {
+static int has_state(const Atom* states, int n, Atom a) {
   for (int i = 0; i < n; i++)
     if (states[i] == a) return 1;
   return 0;
@@ -49,7 +49,7 @@ static int apply(Window w, long action, Atom a) {
   for (int i = 0; i < n; i++)
     if (states[i] != a) kept[k++] = states[i];
   if (set && k < MAX_STATES) kept[k++] = a;
-  XChangeProperty(dpy, w, net_wm_state, XA_ATOM, 32, PropModeReplace, (unsigned char *)kept, k);
+  XChangeProperty(dpy, w, net_wm_state, XA_ATOM, 32, PropModeReplace, (unsigned char*)kept, k);
   return set;
 }
 
@@ -75,15 +75,15 @@ static void fit_to_screen(Window w, int on) {
 }
 
 static void print_atom(Atom a) {
-  char *name = a ? XGetAtomName(dpy, a) : NULL;
+  char* name = a ? XGetAtomName(dpy, a) : NULL;
   if (name) {
     printf(" %s", name);
     XFree(name);
   }
 }
 
-static void on_state_request(const XClientMessageEvent *e) {
-  static const char *actions[] = {"remove", "add", "toggle"};
+static void on_state_request(const XClientMessageEvent* e) {
+  static const char* actions[] = {"remove", "add", "toggle"};
   long action = e->data.l[0];
   if (action < 0 || action > 2) return;
   printf("0x%lx state %s", (unsigned long)e->window, actions[action]);

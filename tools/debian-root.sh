@@ -1,11 +1,15 @@
 #!/bin/sh
-# Runs a command in a Debian 13 ("trixie") root file system, on a copy of
-# this source tree at /src inside it, so that one machine tests both releases.
+# Runs a command in a root file system of another Debian release, on a copy
+# of this source tree at /src inside it, so that one machine tests several
+# releases.
 #
-#   tools/debian13.sh make test E2E_PORT=47812
+#   tools/debian-root.sh trixie make test E2E_PORT=47812
+#   tools/debian-root.sh forky make test E2E_PORT=47851
 #
-# DEBIAN13_ROOT is where the root is kept, DEBIAN13_COPY where in it the
-# copy goes, DEBIAN13_FRESH=1 makes both anew.
+# The release is trixie (Debian 13) or forky (Debian 14, today's testing).
+# DEBIAN_ROOT is where the root is kept (/var/cache/quillon/<release>-root
+# unless set), DEBIAN_COPY where in it the copy goes, DEBIAN_FRESH=1 makes
+# both anew.
 #
 # The copy holds the files git tracks and the new ones it does not ignore,
 # as they are in the work tree; the copy's own build folders are kept from
@@ -13,17 +17,34 @@
 # shares this machine's network, so a suite in it needs ports of its own.
 #
 # The root is made once with mmdebstrap from the archive apt already uses
-# here (the same mirror, trixie's suites instead of this release's), and kept
-# in DEBIAN13_ROOT for later runs; the project's own install-deps.sh then
-# installs what the build and the tests need inside it, as on any machine.
-# Everything is mounted in a mount namespace of this command's own, so
-# nothing stays mounted when it ends, however it ends.
+# here (the same mirror, the release's suites instead of this machine's),
+# and kept in DEBIAN_ROOT for later runs; the project's own install-deps.sh
+# then installs what the build and the tests need inside it, as on any
+# machine. Everything is mounted in a mount namespace of this command's own,
+# so nothing stays mounted when it ends, however it ends.
 set -eu
+usage() {
+  echo "usage: $0 trixie|forky <command...>" >&2
+  exit 2
+}
+[ $# -ge 2 ] || usage
+RELEASE=$1
+shift
+case $RELEASE in
+  trixie) ;;
+  # testing's Release files are valid for a week from their date: a mirror
+  # kept as a dated copy of the archive serves them past that, and apt would
+  # refuse the whole suite. Testing has no security promise to lose by
+  # taking them, so the check is off for its suites alone (written into the
+  # root's sources, so the root's own apt keeps it), never for a stable one.
+  forky) OPTIONS="[check-valid-until=no] " ;;
+  *) usage ;;
+esac
 cd "$(dirname "$0")/.."
 SRC=$(pwd)
-ROOT=${DEBIAN13_ROOT:-/var/cache/quillon/debian13-root}
+ROOT=${DEBIAN_ROOT:-/var/cache/quillon/$RELEASE-root}
 # Where in the root the copy goes: two trees tested at once need two.
-COPY=${DEBIAN13_COPY:-/src}
+COPY=${DEBIAN_COPY:-/src}
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
@@ -43,16 +64,16 @@ make_root() {
   security=$(echo "$archive" | sed 's:/debian$:/debian-security:')
   $SUDO rm -rf "$ROOT.new"
   $SUDO mkdir -p "$(dirname "$ROOT")"
-  $SUDO mmdebstrap --variant=minbase --include=ca-certificates,git,make,sudo trixie "$ROOT.new" \
-    "deb $archive trixie main" "deb $archive trixie-updates main" \
-    "deb $security trixie-security main"
+  $SUDO mmdebstrap --variant=minbase --include=ca-certificates,git,make,sudo "$RELEASE" "$ROOT.new" \
+    "deb ${OPTIONS:-}$archive $RELEASE main" "deb ${OPTIONS:-}$archive $RELEASE-updates main" \
+    "deb ${OPTIONS:-}$security $RELEASE-security main"
   $SUDO rm -rf "$ROOT"
   $SUDO mv "$ROOT.new" "$ROOT"
 }
 
-# DEBIAN13_FRESH=1: a new root, as on a machine that never had one (CI),
+# DEBIAN_FRESH=1: a new root, as on a machine that never had one (CI),
 # so that nothing installed by hand in an old one can hide a missing step.
-[ "${DEBIAN13_FRESH:-}" != 1 ] || $SUDO rm -rf "$ROOT"
+[ "${DEBIAN_FRESH:-}" != 1 ] || $SUDO rm -rf "$ROOT"
 [ -x "$ROOT/usr/bin/make" ] || make_root
 command -v rsync >/dev/null || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q rsync
 $SUDO mkdir -p "$ROOT$COPY"
