@@ -1,6 +1,7 @@
 #include "husk/core/acl_grant.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 

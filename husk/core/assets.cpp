@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "husk/core/content_type.hpp"

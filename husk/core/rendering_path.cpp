@@ -49,9 +49,10 @@ std::vector<EnvSetting> lean_path_environment(unsigned gtk_minor) {
   constexpr unsigned kFirstWithGdkDisable = 16;
   const EnvSetting renderer{"GSK_RENDERER", "cairo"};
   const EnvSetting no_gpu_buffers{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
+  const EnvSetting software_gl{"LIBGL_ALWAYS_SOFTWARE", "1"};
   if (gtk_minor >= kFirstWithGdkDisable)
-    return {renderer, EnvSetting{"GDK_DISABLE", "gl"}, no_gpu_buffers};
-  return {renderer, EnvSetting{"GDK_DEBUG", "gl-disable"}, no_gpu_buffers};
+    return {renderer, EnvSetting{"GDK_DISABLE", "gl"}, no_gpu_buffers, software_gl};
+  return {renderer, EnvSetting{"GDK_DEBUG", "gl-disable"}, no_gpu_buffers, software_gl};
 }
 
 std::string_view rendering_path_name(RenderingPath path) {

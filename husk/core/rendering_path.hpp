@@ -59,7 +59,12 @@ struct EnvSetting {
 // (docs/performance.md, "Start-up") for GL nothing draws with. With GTK's GL
 // off, the engine's question fails with a warning on every start unless its
 // GPU buffer path is off too. GTK 4.16 moved its switch from GDK_DEBUG to
-// GDK_DISABLE; each release reads only its own spelling.
+// GDK_DISABLE; each release reads only its own spelling. The engine's web
+// process still sets up EGL at its first page, whatever it is told, and on
+// X11 Mesa then asks the X server for a GPU (DRI3) before it settles for its
+// software rasteriser; Mesa 26 (Debian 14) says so on standard error at every
+// start where there is none. Telling Mesa that the software rasteriser is
+// the one to use, which on this path is true, spares it the question.
 std::vector<EnvSetting> lean_path_environment(unsigned gtk_minor);
 
 // "lean" or "accelerated".

@@ -133,9 +133,10 @@ def test_open_in_browser_hands_the_exact_text_to_the_default_application(launch,
         assert record["terminal"] is False
         assert record["stdio"] == ["/dev/null"] * 3
         # What the program sets for its own toolkit and engine (its renderer,
-        # no GL, its script heap's pace) stays with it: the default browser
-        # may run the same toolkit and engine. The user's own settings pass.
-        given = {k: v for k, v in app.env.items() if k.startswith(("JSC_", "GSK_", "GDK_", "WEBKIT_"))}
+        # no GL, Mesa's software rasteriser, its script heap's pace) stays
+        # with it: the default browser may run the same toolkit and engine.
+        # The user's own settings pass.
+        given = {k: v for k, v in app.env.items() if k.startswith(("JSC_", "GSK_", "GDK_", "WEBKIT_", "LIBGL_"))}
         assert record["tuning_env"] == given
 
 

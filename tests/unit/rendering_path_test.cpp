@@ -80,11 +80,13 @@ TEST(RenderingPath, TellsEachToolkitReleaseToLeaveGlAloneInItsOwnWords) {
   using Settings = std::vector<std::pair<std::string, std::string>>;
   const std::pair<std::string, std::string> renderer{"GSK_RENDERER", "cairo"};
   const std::pair<std::string, std::string> engine{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"};
+  const std::pair<std::string, std::string> mesa{"LIBGL_ALWAYS_SOFTWARE", "1"};
   const std::pair<unsigned, Settings> cases[] = {
-      {8, {renderer, {"GDK_DEBUG", "gl-disable"}, engine}},   // Debian 12
-      {14, {renderer, {"GDK_DEBUG", "gl-disable"}, engine}},  // the last with GDK_DEBUG
-      {16, {renderer, {"GDK_DISABLE", "gl"}, engine}},        // the first with GDK_DISABLE
-      {18, {renderer, {"GDK_DISABLE", "gl"}, engine}},        // Debian 13
+      {8, {renderer, {"GDK_DEBUG", "gl-disable"}, engine, mesa}},   // Debian 12
+      {14, {renderer, {"GDK_DEBUG", "gl-disable"}, engine, mesa}},  // the last with GDK_DEBUG
+      {16, {renderer, {"GDK_DISABLE", "gl"}, engine, mesa}},        // the first with GDK_DISABLE
+      {18, {renderer, {"GDK_DISABLE", "gl"}, engine, mesa}},        // Debian 13
+      {24, {renderer, {"GDK_DISABLE", "gl"}, engine, mesa}},        // Debian 14
   };
   for (const auto& [minor, expected] : cases) {
     Settings got;

@@ -1,5 +1,7 @@
 #include "lib/manifest.hpp"
 
+#include <cstdint>
+
 #include "lib/access.hpp"
 #include "lib/build_config.hpp"
 #include "lib/bundle.hpp"

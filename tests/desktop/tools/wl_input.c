@@ -28,6 +28,7 @@
  * this program sends need their signatures. xdg-activation's code is
  * generated from the description wayland-protocols installs. */
 #define _GNU_SOURCE
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
