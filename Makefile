@@ -73,13 +73,16 @@ package-tests:
 # where the memory available would not hold E2E_WORKER_MIB for each. On two
 # cores the X11 suite took 357 s one test at a time, the cores 19 % busy;
 # 184 s with 2 workers (35 %), 99 s with 4 (60 %), 77 s with 6 (80 %), 67 s
-# with 12 (97 %); twelve workers' programs held 3.2 GB at most. Three a core
-# leave the cores a fifth of their time, so that a test that must see
-# something happen within a second of the page integration script's loop is
-# not kept from the processor; a slower machine's programs need more of it
-# for the same waits. The slowest tests are listed at the end.
+# with 12 (97 %); twelve workers' programs held 3.2 GB at most. With 8
+# workers and the package being built beside them one test, with 12 on
+# Wayland three, waited out their deadlines for a page that came late. Two
+# a core leave the cores 40 % of their time: a machine whose processors are
+# slower needs more of it for the same waits (the earlier CI runs suggest
+# half as much again), and a test that must see something happen within a
+# second of the page integration script's loop must not be kept from the
+# processor. The slowest tests are listed at the end.
 E2E_DISPLAYS   ?= x11 wayland
-E2E_PER_CORE   ?= 3
+E2E_PER_CORE   ?= 2
 E2E_WORKER_MIB ?= 1024
 E2E_MACHINE_JOBS := $(shell [ "$$(id -u)" -eq 0 ] && awk -v cores="$$(nproc)" \
   -v per=$(E2E_PER_CORE) -v mib=$(E2E_WORKER_MIB) '/^MemAvailable:/ { \
