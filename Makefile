@@ -9,8 +9,8 @@ E2E_PORT   ?=
 # fuzz targets, a CMake project of their own), in the folder the preset names.
 TEST_CONFIG = $(CURDIR)/build-test/e2e.json
 
-.PHONY: deps build run package test test-base test-build unit package-tests e2e unit-sanitized \
-        fuzz-build fuzz fuzz-short bench-build bench soak soak-short clean format format-check
+.PHONY: deps build run package test test-base test-build unit test-package package-tests e2e \
+        unit-sanitized fuzz-build fuzz fuzz-short bench-build bench soak soak-short clean format format-check
 
 deps:
 	@./tools/install-deps.sh
@@ -30,15 +30,16 @@ package: deps
 # Every test. `test-base` is the lighter set, for a release that differs from
 # the one `test` runs on only in its Debian packages: the format check, the
 # build with warnings as errors, the unit and display tests, and the
-# end-to-end suite on one display, the first of E2E_DISPLAYS
-# (`make test-base E2E_DISPLAYS=wayland` for the compositor). It leaves out
-# what the source alone decides (the sanitizers, the fuzz targets) and the
-# package's tests, which lintian's verdict makes slow.
+# end-to-end suite on the displays given in E2E_DISPLAYS, or on X11 alone
+# when none are given (`make test-base E2E_DISPLAYS=wayland` for the
+# compositor). It leaves out what the source alone decides (the sanitizers,
+# the fuzz targets) and lintian's verdict on the package (`package-tests`).
 test: deps format-check test-build
 	$(MAKE) unit package-tests e2e unit-sanitized fuzz-short
 
+BASE_DISPLAYS = $(if $(filter file,$(origin E2E_DISPLAYS)),x11,$(E2E_DISPLAYS))
 test-base: deps format-check test-build
-	$(MAKE) unit e2e E2E_DISPLAYS="$(firstword $(E2E_DISPLAYS))"
+	$(MAKE) unit test-package e2e E2E_DISPLAYS="$(BASE_DISPLAYS)"
 
 test-build:
 	cmake --preset test $(if $(E2E_PORT),-DZELT_E2E_PORT=$(E2E_PORT))
@@ -46,6 +47,13 @@ test-build:
 
 unit:
 	ctest --preset unit -j $(JOBS)
+
+# The Debian package the tests unpack and start (tests/debian_package.py),
+# built where they look for it before the end-to-end suite starts: built by
+# one of its workers instead, its compilers would share the processors with
+# the other workers' tests. `package-tests` builds it the same way.
+test-package:
+	JOBS=$(JOBS) ./tools/make-package.sh build-test/package
 
 # The tests that need no display, once: the Debian package as `make package`
 # builds it, what it installs, lintian's verdict, the manual page and the
@@ -60,9 +68,27 @@ package-tests:
 # second), so E2E_JOBS tests run side by side (pytest-xdist), each worker
 # with a display and a fixture site in namespaces of its own
 # (tests/e2e/tools/own_namespaces); namespaces take root, so elsewhere they
-# run one at a time. The slowest tests are listed at the end.
-E2E_DISPLAYS ?= x11 wayland
-E2E_JOBS     ?= $(if $(filter 0,$(shell id -u)),3,1)
+# run one at a time. As root, E2E_JOBS is E2E_PER_CORE workers for each core
+# this command may use (nproc: taskset's cores, not the machine's), fewer
+# where the memory available would not hold E2E_WORKER_MIB for each. On two
+# cores the X11 suite took 357 s one test at a time, the cores 19 % busy;
+# 184 s with 2 workers (35 %), 99 s with 4 (60 %), 77 s with 6 (80 %), 67 s
+# with 12 (97 %); twelve workers' programs held 3.2 GB at most. With 8
+# workers and the package being built beside them one test, with 12 on
+# Wayland three, waited out their deadlines for a page that came late. Two
+# a core leave the cores 40 % of their time: a machine whose processors are
+# slower needs more of it for the same waits (the earlier CI runs suggest
+# half as much again), and a test that must see something happen within a
+# second of the page integration script's loop must not be kept from the
+# processor. The slowest tests are listed at the end.
+E2E_DISPLAYS   ?= x11 wayland
+E2E_PER_CORE   ?= 2
+E2E_WORKER_MIB ?= 1024
+E2E_MACHINE_JOBS := $(shell [ "$$(id -u)" -eq 0 ] && awk -v cores="$$(nproc)" \
+  -v per=$(E2E_PER_CORE) -v mib=$(E2E_WORKER_MIB) '/^MemAvailable:/ { \
+    jobs = int($$2 / 1024 / mib); if (jobs > cores * per) jobs = cores * per; \
+    print (jobs < 1 ? 1 : jobs) }' /proc/meminfo || echo 1)
+E2E_JOBS ?= $(E2E_MACHINE_JOBS)
 e2e:
 	$(foreach display,$(E2E_DISPLAYS),ZELT_E2E_DISPLAY=$(display) ZELT_E2E_CONFIG=$(TEST_CONFIG) \
 	  $(PYTEST) -q -rs --durations=25 $(if $(filter-out 1,$(E2E_JOBS)),-n $(E2E_JOBS)) tests/e2e &&) true
