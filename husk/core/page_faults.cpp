@@ -24,20 +24,25 @@ FaultStep PageFaults::after_engine_crash(std::string_view current_uri, Clock::ti
 std::optional<FaultStep> PageFaults::after_load_failure(LoadFailure failure, std::string_view uri) {
   // Whatever failed, an error page that was loading will not commit: it was
   // the load that failed, or another load replaced it. A network failure
-  // starts a new one below.
+  // or an insecure connection starts a new one below.
   loading_ = ErrorPage::None;
   switch (failure) {
     case LoadFailure::ShellPolicy:
+    case LoadFailure::CannotShow:
       return FaultStep{};
     case LoadFailure::NotTheNetwork:
       return std::nullopt;
     case LoadFailure::Network:
       return show(ErrorPage::Offline, std::string(uri));
+    case LoadFailure::Insecure:
+      return show(ErrorPage::Insecure, std::string(uri));
   }
   return std::nullopt;
 }
 
 FaultStep PageFaults::when_network_returns() const {
+  // Only the offline page waits for the network: under the others, the
+  // network was never what failed.
   if (shown_ == ErrorPage::Offline && loading_ == ErrorPage::None)
     return {FaultStep::Kind::Load, ErrorPage::None, failed_uri_};
   return {};

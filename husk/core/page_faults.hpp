@@ -8,7 +8,11 @@
 // that takes its process down as it loads would otherwise reload for ever.
 // A load that fails for want of a network shows the offline error page at
 // the failed address, and that address is loaded again when the network
-// returns.
+// returns. A load whose connection could not be made secure shows the
+// insecure-connection page instead, and is never tried again by itself: the
+// network coming back changes nothing about a certificate. A load the engine
+// cannot show at all (an address of a scheme it has no handler for) leaves
+// the page where it was.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -16,13 +20,16 @@
 
 namespace husk {
 
-enum class ErrorPage { None, Offline, Crashed };
+enum class ErrorPage { None, Offline, Crashed, Insecure };
 
 // Why a load failed, as far as the rules care.
 enum class LoadFailure {
   ShellPolicy,    // the shell refused the response (see page_policy.hpp): the page stays
   NotTheNetwork,  // cancelled, replaced, or a download: the engine's default answer
-  Network,        // no network, no route, no such host, a refused or broken connection
+  Network,        // no network, no route, no such host, a refused or broken connection, a timeout
+  Insecure,       // a certificate the engine does not trust, or a TLS handshake that failed
+  CannotShow,     // an address the engine cannot show (an unknown scheme, a refused port),
+                  // or a failure of no kind above: the page stays
 };
 
 struct FaultStep {

@@ -2,23 +2,29 @@
 
 namespace husk {
 
-std::string fill_prompt_question(std::string_view question, std::string_view site,
-                                 std::string_view device) {
-  constexpr std::string_view kSite = "{site}";
-  constexpr std::string_view kDevice = "{device}";
+std::string fill_marks(std::string_view text, std::initializer_list<Mark> marks) {
   std::string out;
-  for (std::size_t at = 0; at < question.size();) {
-    if (question.substr(at, kSite.size()) == kSite) {
-      out += site;
-      at += kSite.size();
-    } else if (question.substr(at, kDevice.size()) == kDevice) {
-      out += device;
-      at += kDevice.size();
+  for (std::size_t at = 0; at < text.size();) {
+    const Mark* found = nullptr;
+    for (const Mark& m : marks) {
+      if (!m.mark.empty() && text.substr(at, m.mark.size()) == m.mark) {
+        found = &m;
+        break;
+      }
+    }
+    if (found) {
+      out += found->value;
+      at += found->mark.size();
     } else {
-      out += question[at++];
+      out += text[at++];
     }
   }
   return out;
+}
+
+std::string fill_prompt_question(std::string_view question, std::string_view site,
+                                 std::string_view device) {
+  return fill_marks(question, {{"{site}", site}, {"{device}", device}});
 }
 
 }  // namespace husk

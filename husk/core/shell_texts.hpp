@@ -2,6 +2,7 @@
 // The words a user reads in the shell's own windows and pages: the camera
 // and microphone prompt and the error pages. The program decides its
 // product's words; the shell brings plain English ones of its own.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,8 @@ namespace husk {
 
 struct ErrorPageTexts {
   std::string title;
-  std::string message;
-  std::string button;  // loads the failed page again
+  std::string message;  // "{host}" stands for the failed address's host
+  std::string button;   // loads the failed page again
 };
 
 struct ShellTexts {
@@ -21,6 +22,10 @@ struct ShellTexts {
                          "The page stopped several times in a short while and is no longer "
                          "reloaded by itself.",
                          "Reload"};
+  ErrorPageTexts insecure{"The connection is not secure",
+                          "The identity of \u201c{host}\u201d cannot be verified: the connection "
+                          "to this site is not secure.",
+                          "Try Again"};
   std::string prompt_title = "Permission Request";
   // "{site}" and "{device}" stand for the asking site and what it asks for.
   std::string prompt_question = "\u201c{site}\u201d wants to use your {device}.";
@@ -32,8 +37,17 @@ struct ShellTexts {
   std::string deny = "Deny";
 };
 
-// `question` with each "{site}" and "{device}" replaced; the values are put
-// in as they are, never read as marks themselves.
+// A mark in a text and what stands in its place.
+struct Mark {
+  std::string_view mark;
+  std::string_view value;
+};
+
+// `text` with every mark replaced by its value, in one pass: a value is put
+// in as it is, never read for marks itself.
+std::string fill_marks(std::string_view text, std::initializer_list<Mark> marks);
+
+// `question` with each "{site}" and "{device}" replaced (see fill_marks).
 std::string fill_prompt_question(std::string_view question, std::string_view site,
                                  std::string_view device);
 

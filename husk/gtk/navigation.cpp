@@ -26,6 +26,33 @@ void cancel_download(WebKitNetworkSession*, WebKitDownload* download, gpointer) 
   webkit_download_cancel(download);
 }
 
+// Failures of the network itself, as the engine hands them on from GIO and
+// its own timer: no route, no such host, a refused, reset or cut connection,
+// an answer that never came. Only these are retried when the network returns.
+bool is_network_failure(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return true;
+  // The engine's own time limit for a load, which has no name in its API.
+  constexpr int kEngineTimeout = -1001;
+  if (error->domain == WEBKIT_NETWORK_ERROR)
+    return error->code == WEBKIT_NETWORK_ERROR_TRANSPORT || error->code == kEngineTimeout;
+  if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_EOF)) return true;  // cut mid-handshake
+  if (error->domain != G_IO_ERROR) return false;
+  switch (error->code) {
+    case G_IO_ERROR_CONNECTION_REFUSED:
+    case G_IO_ERROR_CONNECTION_CLOSED:  // also G_IO_ERROR_BROKEN_PIPE: a reset
+    case G_IO_ERROR_NOT_CONNECTED:
+    case G_IO_ERROR_PARTIAL_INPUT:  // the server hung up before answering
+    case G_IO_ERROR_HOST_NOT_FOUND:
+    case G_IO_ERROR_HOST_UNREACHABLE:
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_TIMED_OUT:
+    case G_IO_ERROR_PROXY_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -52,13 +79,26 @@ LoadFailure classify_load_failure(const GError* error) {
   // A load the policy above stopped (content the view does not show, a
   // cancelled download) leaves the current page in place.
   if (!error) return LoadFailure::NotTheNetwork;
-  if (error->domain == WEBKIT_POLICY_ERROR) return LoadFailure::ShellPolicy;
+  if (error->domain == WEBKIT_POLICY_ERROR) {
+    // The engine's own refusals: a scheme it has no handler for (smb:,
+    // foo-bar:), a port it never connects to.
+    if (error->code == WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI ||
+        error->code == WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)
+      return LoadFailure::CannotShow;
+    return LoadFailure::ShellPolicy;
+  }
   // A navigation the user or the page replaced, a download that never starts.
   if (error->domain == WEBKIT_DOWNLOAD_ERROR ||
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
       g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
     return LoadFailure::NotTheNetwork;
-  return LoadFailure::Network;
+  if (is_network_failure(error)) return LoadFailure::Network;
+  // An unknown certificate authority, a name the certificate does not
+  // hold, a handshake an interception proxy broke: never the network's fault.
+  if (error->domain == G_TLS_ERROR) return LoadFailure::Insecure;
+  // FTP, which the engine no longer loads, an unknown protocol, a missing
+  // file, and whatever else the engine may give: not the network either.
+  return LoadFailure::CannotShow;
 }
 
 void refuse_downloads(WebKitNetworkSession* session) {

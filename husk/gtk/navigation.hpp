@@ -14,7 +14,10 @@ namespace husk::gtk {
 // other kinds, which keep the engine's default.
 bool decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
-// What a failed load means for the page (see page_faults.hpp).
+// What a failed load means for the page (see page_faults.hpp). A
+// certificate the engine does not trust comes here too: the view leaves
+// load-failed-with-tls-errors unhandled, so the engine goes on to load-failed
+// with G_TLS_ERROR_BAD_CERTIFICATE, and no exception is ever made for it.
 LoadFailure classify_load_failure(const GError* error);
 
 // Every download of the session is cancelled before it has a destination,

@@ -165,7 +165,11 @@ void WebviewHost::on_load_changed(WebKitLoadEvent event) {
 }
 
 gboolean WebviewHost::on_load_failed(WebKitLoadEvent, gchar* uri, GError* error) {
-  const auto step = faults_.after_load_failure(gtk::classify_load_failure(error), uri ? uri : "");
+  const LoadFailure failure = gtk::classify_load_failure(error);
+  // Nothing on screen says why a link led nowhere; this line does.
+  if (failure == LoadFailure::CannotShow)
+    g_debug("the engine cannot show %s, the page stays: %s", uri ? uri : "", error->message);
+  const auto step = faults_.after_load_failure(failure, uri ? uri : "");
   if (!step) return FALSE;  // the engine's own answer
   carry_out(*step);
   return TRUE;

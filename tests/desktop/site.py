@@ -2,6 +2,7 @@
 measure shows: the plumbing both kinds of site share (the listening, the
 answer, the files of a folder), while what to serve stays each site's own."""
 import os
+import ssl
 import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -10,10 +11,13 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": 
 
 
 class LoopbackServer:
-    """Listens on 127.0.0.1:`port` and hands each request to
-    `serve(handler, body)`: `body` is what a POST sent, None for a GET."""
+    """Listens on 127.0.0.1:`port` (0: a free port, then in `port`) and hands
+    each request to `serve(handler, body)`: `body` is what a POST sent, None
+    for a GET. With `certificate` (certificate file, key file) it answers
+    over TLS; `connections` counts the connections it took, handshakes that
+    failed among them."""
 
-    def __init__(self, port, serve):
+    def __init__(self, port, serve, certificate=None):
         class Handler(BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
 
@@ -28,7 +32,15 @@ class LoopbackServer:
                 serve(self, self.rfile.read(length))
 
         self.httpd = _Server(("127.0.0.1", port), Handler)
+        if certificate:
+            self.httpd.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.httpd.tls.load_cert_chain(*certificate)
+        self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    @property
+    def connections(self):
+        return self.httpd.connections
 
     def stop(self):
         self.httpd.shutdown()
@@ -37,6 +49,25 @@ class LoopbackServer:
 
 class _Server(ThreadingHTTPServer):
     daemon_threads = True
+    tls = None
+    connections = 0
+
+    def get_request(self):
+        connection, address = self.socket.accept()
+        self.connections += 1
+        if self.tls is None:
+            return connection, address
+        # A client that refuses the certificate ends the handshake here
+        # (an OSError, which the server drops); one that sends nothing
+        # holds the listener up for 10 s at most.
+        connection.settimeout(10)
+        try:
+            secure = self.tls.wrap_socket(connection, server_side=True)
+        except BaseException:
+            connection.close()
+            raise
+        secure.settimeout(None)
+        return secure, address
 
     def handle_error(self, request, client_address):
         # A program killed at the end of a test leaves its connections

@@ -111,8 +111,24 @@ class Site:
                     raise AssertionError(f"timed out after {timeout}s waiting for {what}")
                 self.lock.wait(left)
 
+    def over_tls(self, certificate):
+        """The same site over TLS with `certificate`, on a free port (its
+        `port`) of the loopback address: another origin, as another site is."""
+        return LoopbackServer(0, self._serve, certificate)
+
     def stop(self):
         self.server.stop()
+
+
+def untrusted_certificate(folder):
+    """A certificate for 127.0.0.1 and localhost, signed by itself, so that
+    nothing trusts it; made in `folder`. Returns (certificate file, key file)."""
+    certificate, key = os.path.join(folder, "certificate.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                    "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key,
+                    "-out", certificate], check=True, capture_output=True, timeout=60)
+    return certificate, key
 
 
 class Program:

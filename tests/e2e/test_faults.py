@@ -2,13 +2,17 @@
 brings its page back (once; a second death soon after shows the shell's
 error page), a page that cannot be loaded shows the shell's error page with
 a working retry button and tries again by itself when the network comes
-back, and a program killed outright keeps its cookies.
+back, and a program killed outright keeps its cookies. Failures that are
+not the network's say so: a site whose certificate nobody trusts gets a page
+of its own, naming the site, that nothing tries again by itself; a link to
+an address the engine cannot show leaves the page as it was.
 Each recovery prints how long it took (for docs/reliability.md)."""
 import contextlib
 import os
 import signal
 import subprocess
 import time
+from urllib.parse import quote
 
 import gi
 import pytest
@@ -16,8 +20,10 @@ import pytest
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from harness import children_named, wait_until  # noqa: E402
-from pages import report_of, start  # noqa: E402
+from desktop.session import Session  # noqa: E402
+from harness import children_named, untrusted_certificate, wait_until  # noqa: E402
+from pages import click_centre, home_goes_to, report_of, start  # noqa: E402
+from shell_texts import PROGRAM_TEXTS  # noqa: E402
 
 ERROR_BUTTON_RGB = (0x2A, 0x6F, 0xDB)  # the error page's button, husk/pages/error.html
 
@@ -177,3 +183,126 @@ def test_cookies_survive_the_program_being_killed(launch, site):
     second = launch()
     second.wait_window()
     assert "session=kept-after-kill" in site.wait_request("/")["headers"].get("Cookie", "")
+
+
+# -------------------------------------------- a certificate nobody trusts
+
+@pytest.fixture(scope="module")
+def untrusted(site_server, tmp_path_factory):
+    """The fixture site over TLS with a certificate of its own that nothing
+    trusts, on a port of its own: reached as https://127.0.0.1:<port>/ and as
+    https://localhost:<port>/, the names the certificate holds."""
+    server = site_server.over_tls(untrusted_certificate(str(tmp_path_factory.mktemp("tls"))))
+    yield server
+    server.stop()
+
+
+INSECURE = PROGRAM_TEXTS["insecure"]
+OFFLINE = PROGRAM_TEXTS["offline"]
+
+
+def serve_home_with_a_link_to(site, address):
+    site.route("/", '<!doctype html><meta charset="utf-8">'
+               f'<a href="{address}" style="position:fixed;inset:0">elsewhere</a>'
+               '<script>fetch("/__report", {method: "POST", body: \'{"kind": "home"}\'})</script>')
+
+
+def page_text(app, shown, what):
+    """The text of the page on screen, read through select-all and copy,
+    once `shown(text)` holds; the click lands in an empty corner, away from
+    any button."""
+    app.move_to(40, 760)
+    app.click()
+
+    def copied():
+        app.key("ctrl+a")
+        app.key("ctrl+c")
+        text = app.screen.clipboard()
+        return text if text and shown(text) else None
+    return wait_until(copied, 20, 0.3, what)
+
+
+def lines(text):
+    return [line.strip() for line in text.splitlines() if line.strip()]
+
+
+def follow_link_to_untrusted_site(app, site, untrusted, host):
+    """Clicks the home page's link to the untrusted site under `host`;
+    returns the text of the page shown for it."""
+    report_of(site, "home")
+    click_centre(app)
+    return page_text(app, lambda text: "elsewhere" not in text,
+                     f"a page other than the home page for https://{host}")
+
+
+@pytest.mark.parametrize("host", ["127.0.0.1", "localhost"])
+def test_a_certificate_nobody_trusts_gets_a_page_naming_the_site(launch, site, untrusted, host):
+    serve_home_with_a_link_to(site, f"https://{host}:{untrusted.port}/faults/watch.html")
+    app = start(launch, site)
+    before = untrusted.connections
+    text = follow_link_to_untrusted_site(app, site, untrusted, host)
+    assert OFFLINE["title"] not in text and OFFLINE["message"] not in text, \
+        f"the offline page for a certificate: {text!r}"
+    assert lines(text) == [INSECURE["title"], INSECURE["message"].replace("{host}", host),
+                           INSECURE["button"]]
+    # The engine did reach the site, and refused the certificate it showed.
+    assert untrusted.connections > before
+
+
+def test_the_insecure_page_is_not_tried_again_when_the_network_comes_back(
+        launch, site, untrusted, screen):
+    # The network's return is seen by a second program, on a session of its
+    # own, at the offline page: once it has loaded its page again, this one
+    # has heard of the network as well. (Its page stays unreachable until
+    # just before the change, so that it waits for this change and no other.)
+    second = Session(screen)
+    control = None
+    try:
+        home_goes_to(site, "/faults/control.html", how="redirect")
+        site.route("/faults/control.html", hang_up)
+        control = launch(env=second.env)
+        control.wait_window()
+        wait_until(lambda: error_button(control), 20, 0.2, "the second program's offline page")
+        serve_home_with_a_link_to(site, f"https://127.0.0.1:{untrusted.port}/faults/watch.html")
+        app = start(launch, site)
+        text = follow_link_to_untrusted_site(app, site, untrusted, "127.0.0.1")
+        assert lines(text)[0] == INSECURE["title"]
+        tried, before = untrusted.connections, len(site.reports)
+        site.route("/faults/control.html", CONTROL_BACK)
+        with a_network_change():
+            site.wait_report(lambda r: r["kind"] == "control back", since=before,
+                             what="the second program's page after the network came back")
+        assert untrusted.connections == tried, "the insecure page was tried again"
+        again = page_text(app, lambda text: True, "the page after the network came back")
+        assert lines(again) == lines(text)
+    finally:
+        if control:
+            control.kill()  # before its bus and HOME go
+        second.close()
+
+
+CONTROL_BACK = ('<!doctype html><script>fetch("/__report", '
+                '{method: "POST", body: \'{"kind": "control back"}\'})</script>')
+
+
+# ------------------------------------------------ addresses the engine cannot show
+
+# Unknown schemes, and FTP, which the engine no longer loads.
+@pytest.mark.parametrize("address", ["smb://server/share", "foo-bar:thing",
+                                     "ftp://127.0.0.1:2121/file.txt"])
+def test_a_link_the_engine_cannot_show_leaves_the_page_as_it_was(launch, site, address):
+    app = start(launch, site, "/faults/link.html?to=" + quote(address, safe=""))
+    ready = report_of(site, "ready")
+    app.move_to(640, 400)
+    app.key("q")
+    report_of(site, "typed", typed="q", doc=ready["doc"])
+    after_click = len(site.reports)
+    app.click()
+    # The engine has given the link up once the page that held it has gone on
+    # living for a second: a document replaced by another stops its timers.
+    site.wait_reports(10, lambda r: r["kind"] == "tick" and r["doc"] == ready["doc"]
+                      and site.reports.index(r) >= after_click)
+    app.key("a")
+    typed = report_of(site, "typed", typed="qa")
+    assert (typed["doc"], typed["address"]) == (ready["doc"], ready["address"])
+    assert [r for r in site.reports if r["kind"] in ("gone", "ready") and r is not ready] == []
