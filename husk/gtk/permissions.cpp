@@ -77,13 +77,12 @@ void close_quietly(GtkWindow* dialog, gpointer prompts) {
 }  // namespace
 
 void MediaPrompts::ask(WebKitUserMediaPermissionRequest* request, GtkWindow* parent, MediaAsk ask) {
-  if (!dialog_) parent_.set(parent);
+  parent_.set(parent);
   using Arrival = MediaPromptQueue<Ref<WebKitPermissionRequest>>::Arrival;
-  const MediaAsk asked = ask;
   switch (queue_.arrive(Ref<WebKitPermissionRequest>::share(WEBKIT_PERMISSION_REQUEST(request)),
                         std::move(ask))) {
     case Arrival::Show:
-      show(asked);
+      show(*queue_.shown());
       break;
     case Arrival::Joined:
     case Arrival::Waiting:
@@ -138,7 +137,7 @@ void MediaPrompts::on_destroyed(GtkWidget*, gpointer self) {
 }
 
 void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
-                       std::string_view shown_uri, std::string_view current_uri, const ShellTexts&,
+                       std::string_view shown_uri, std::string_view current_uri,
                        MediaPrompts& prompts) {
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);

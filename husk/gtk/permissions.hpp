@@ -51,7 +51,7 @@ class MediaPrompts {
 // there is no window to ask in.
 void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
                        std::string_view shown_uri, std::string_view current_uri,
-                       const ShellTexts& texts, MediaPrompts& prompts);
+                       MediaPrompts& prompts);
 
 // Without this the engine hides camera and microphone from the page
 // altogether, and there would be nothing to ask the user.

@@ -201,7 +201,7 @@ gboolean WebviewHost::on_permission_request(WebKitPermissionRequest* request) {
   auto view = view_.lock();
   const char* current = view ? webkit_web_view_get_uri(view.get()) : nullptr;
   gtk::decide_permission(request, window_.lock().get(), committed_uri_, current ? current : "",
-                         app.texts(), *media_prompts_);
+                         *media_prompts_);
   return TRUE;
 }
 

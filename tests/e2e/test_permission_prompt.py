@@ -157,27 +157,39 @@ def test_a_page_asking_many_times_meets_one_prompt(launch, site, sound_server, a
     wait_main_window_alone(app, "the prompt to close")
 
 
+PAGE_THAT_LEAVES = "/behaviour/permissions.html?ask=microphone&guard&leave"
+
+
 def end_web_process(app, site, _released):
     pids = wait_until(lambda: children_named(app.pid, "WebKitWebProces"), 15, 0.1,
                       "the web process")
     os.kill(pids[0], signal.SIGKILL)
 
 
-def leave_the_page(app, site, released):
+def go_to_another_page(app, site, released):
     released.set()
     report_of(site, "shown", page="/behaviour/target.html?guard")
 
 
-@pytest.mark.parametrize("gone", [leave_the_page, end_web_process],
-                         ids=["page navigates away", "web process ends"])
-def test_a_prompt_whose_page_has_gone_closes(launch, site, sound_server, a11y, gone):
+def reload(app, site, released):
+    before = len(site.reports)
+    released.set()
+    site.wait_report(lambda r: r.get("kind") == "shown", since=before, what="the page again")
+
+
+@pytest.mark.parametrize("leave,gone", [
+    ("", go_to_another_page),
+    ("=reload", reload),
+    ("", end_web_process),
+], ids=["page navigates away", "page reloads", "web process ends"])
+def test_a_prompt_whose_page_has_gone_closes(launch, site, sound_server, a11y, leave, gone):
     released = threading.Event()
 
     def held(_handler):
         released.wait(30)
         return b""
     site.route("/behaviour/go", held)
-    app = start(launch, site, "/behaviour/permissions.html?ask=microphone&leave&guard")
+    app = start(launch, site, PAGE_THAT_LEAVES + leave)
     report_of(site, "ready")
     app.move_to(640, 400)
     app.key("q")
