@@ -1,6 +1,6 @@
 #pragma once
 // The words a user reads in the shell's own windows and pages: the camera
-// and microphone prompt and the error pages. The program decides its
+// and microphone prompt, the full-screen hint and the error pages. The program decides its
 // product's words; the shell brings plain English ones of its own.
 #include <initializer_list>
 #include <string>
@@ -35,6 +35,9 @@ struct ShellTexts {
   std::string camera_and_microphone = "camera and microphone";
   std::string allow = "Allow";
   std::string deny = "Deny";
+  // Shown for a few seconds over a page that has taken the window to full
+  // screen, which leaves the user no window controls to leave it by.
+  std::string fullscreen_hint = "Press Esc to leave full screen";
 };
 
 // A mark in a text and what stands in its place.

@@ -11,6 +11,7 @@ set(HUSK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/content_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_attempts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_page_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/full_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glob.cpp
   ${CMAKE_CURRENT_LIST_DIR}/held_scripts.cpp

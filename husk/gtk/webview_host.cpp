@@ -12,6 +12,7 @@
 #include "husk/gtk/page_scripts.hpp"
 #include "husk/gtk/permissions.hpp"
 #include "husk/gtk/rendering.hpp"
+#include "husk/gtk/window_state.hpp"
 #include "husk/gtk/zoom_lock.hpp"
 
 namespace husk {
@@ -81,14 +82,18 @@ WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config,
       window_label(config.label),
       first_url(start_url(config.url)),
       app(app_host),
-      window_gone_(std::move(window_gone)) {
+      window_gone_(std::move(window_gone)),
+      media_prompts_(std::make_unique<gtk::MediaPrompts>(app_host.texts())) {
   auto content = gtk::Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   auto settings = make_settings(config);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
                                             app.network_session(), "user-content-manager",
                                             content.get(), "settings", settings.get(), nullptr));
   GtkWindow* window = make_window(app, config);
-  gtk_window_set_child(window, GTK_WIDGET(view));  // the window holds the view
+  // The window holds the view, under the full-screen hint.
+  full_screen_hint_ =
+      std::make_unique<gtk::FullScreenHint>(window, view, app.texts().fullscreen_hint);
+  gtk::watch_page_full_screen(window);
   view_.set(view);
   window_.set(window);
   content_.set(content.get());
@@ -115,6 +120,8 @@ void WebviewHost::detach() {
   if (auto window = window_.lock()) g_signal_handlers_disconnect_by_data(window.get(), this);
   mouse_buttons_.detach();
   drag_drop_.reset();
+  full_screen_hint_.reset();
+  media_prompts_.reset();  // the view is going: its requests are denied
   view_.set(nullptr);
   window_.set(nullptr);
   content_.set(nullptr);
@@ -139,6 +146,8 @@ void WebviewHost::connect_engine_signals(WebKitWebView* view) {
   connect<&WebviewHost::on_create>(view, "create", this);
   connect<&WebviewHost::on_web_process_terminated>(view, "web-process-terminated", this);
   connect<&WebviewHost::on_permission_request>(view, "permission-request", this);
+  connect<&WebviewHost::on_enter_fullscreen>(view, "enter-fullscreen", this);
+  connect<&WebviewHost::on_leave_fullscreen>(view, "leave-fullscreen", this);
   connect<&WebviewHost::on_run_file_chooser>(view, "run-file-chooser", this);
   connect<&WebviewHost::on_script_dialog>(view, "script-dialog", this);
   connect<&WebviewHost::on_print>(view, "print", this);
@@ -160,6 +169,7 @@ void WebviewHost::on_load_changed(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   auto view = view_.lock();
   document_committed(view.get());  // the bridge's sender rule and held scripts
+  media_prompts_->page_gone();     // the document that asked is gone
   faults_.document_committed();    // an error page being loaded is now shown
   app.document_committed();        // the network process runs by now: watch it
 }
@@ -184,6 +194,8 @@ gboolean WebviewHost::on_decide_policy(WebKitPolicyDecision* decision,
 GtkWidget* WebviewHost::on_create(WebKitNavigationAction*) { return nullptr; }
 
 void WebviewHost::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+  // Whatever ended it, the documents it held are gone.
+  media_prompts_->page_gone();
   // The shell never ends a process on purpose; one that was ended through
   // the API is the caller's business.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) engine_process_gone();
@@ -193,8 +205,23 @@ gboolean WebviewHost::on_permission_request(WebKitPermissionRequest* request) {
   auto view = view_.lock();
   const char* current = view ? webkit_web_view_get_uri(view.get()) : nullptr;
   gtk::decide_permission(request, window_.lock().get(), committed_uri_, current ? current : "",
-                         app.texts());
+                         *media_prompts_);
   return TRUE;
+}
+
+// The engine takes the window to full screen and back itself, and only on
+// the user's gesture (a click or a key on the page); the shell tells the
+// user how to leave, and that the window follows the page back out.
+gboolean WebviewHost::on_enter_fullscreen() {
+  if (auto window = window_.lock()) gtk::page_entered_full_screen(window.get());
+  full_screen_hint_->show();
+  return FALSE;
+}
+
+gboolean WebviewHost::on_leave_fullscreen() {
+  if (auto window = window_.lock()) gtk::page_left_full_screen(window.get());
+  full_screen_hint_->hide();
+  return FALSE;
 }
 
 gboolean WebviewHost::on_run_file_chooser(WebKitFileChooserRequest* request) {

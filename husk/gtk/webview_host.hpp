@@ -26,12 +26,16 @@
 #include "husk/core/page_faults.hpp"
 #include "husk/core/window_config.hpp"
 #include "husk/gtk/drag_drop.hpp"
+#include "husk/gtk/full_screen_hint.hpp"
 #include "husk/gtk/gobject_ref.hpp"
 #include "husk/gtk/mouse_buttons.hpp"
 
 namespace husk {
 
 class AppHost;
+namespace gtk {
+class MediaPrompts;
+}
 
 class WebviewHost {
  public:
@@ -75,6 +79,8 @@ class WebviewHost {
   GtkWidget* on_create(WebKitNavigationAction* action);
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
   gboolean on_permission_request(WebKitPermissionRequest* request);
+  gboolean on_enter_fullscreen();
+  gboolean on_leave_fullscreen();
   gboolean on_run_file_chooser(WebKitFileChooserRequest* request);
   gboolean on_script_dialog(WebKitScriptDialog* dialog);
   gboolean on_print(WebKitPrintOperation* operation);
@@ -100,6 +106,8 @@ class WebviewHost {
   PageFaults faults_;          // what the page's losses have led to
   gtk::MouseButtons mouse_buttons_;
   std::unique_ptr<gtk::DragDrop> drag_drop_;  // when the window takes drags
+  std::unique_ptr<gtk::FullScreenHint> full_screen_hint_;
+  std::unique_ptr<gtk::MediaPrompts> media_prompts_;  // camera and microphone
 };
 
 }  // namespace husk

@@ -10,6 +10,16 @@ namespace husk::gtk {
 // window that may not be resized is left as it is.
 void toggle_maximized(GtkWindow* window);
 
+// The user's full screen: from then on the window's state is theirs, not a
+// page's (below).
 void toggle_fullscreen(GtkWindow* window);
+
+// The page's full screen, which the engine carries out on the window: once
+// watched, a window that arrives in full screen after the page has already
+// left it is taken back out (see full_screen.hpp). The host tells each step
+// of the page's.
+void watch_page_full_screen(GtkWindow* window);
+void page_entered_full_screen(GtkWindow* window);
+void page_left_full_screen(GtkWindow* window);
 
 }  // namespace husk::gtk

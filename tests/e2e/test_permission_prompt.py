@@ -1,14 +1,17 @@
 """What a page may ask of the user's devices: camera and microphone in a
 prompt of the shell's own, which takes the keyboard and names the site on
 screen (and is not shown while the window is on its way to another site);
-every other permission is denied without asking.
+every other permission is denied without asking. One prompt at a time: a
+page asking many times meets one, and a prompt whose page has gone closes.
 
 Fixture pages live in site/behaviour/ and report through report.js."""
+import os
+import signal
 import threading
 
 import pytest
 
-from harness import wait_until
+from harness import children_named, wait_until
 from pages import report_of, start, visible_windows, wait_main_window_alone, wait_toplevel
 from shell_texts import PROMPT_TITLE
 
@@ -109,3 +112,88 @@ def test_other_permissions_are_denied_without_asking(launch, site, ask, answer):
     result = report_of(site, "answer")
     assert {k: result.get(k) for k in answer} == answer
     assert visible_windows(app) == [app.window]
+
+
+def prompts_on_screen(app):
+    return [w for w in visible_windows(app) if w != app.window]
+
+
+def wait_answers(app, site, what):
+    """Waits for the page's report of all its answers, watching the screen
+    meanwhile; returns the answers and the most prompts seen at once."""
+    most = [0]
+
+    def answered():
+        most[0] = max(most[0], len(prompts_on_screen(app)))
+        return next((r for r in site.reports if r.get("kind") == "answers"), None)
+    return wait_until(answered, 20, 0.05, what)["results"], most[0]
+
+
+@pytest.mark.parametrize("query,count,button,answer", [
+    ("times=20", 20, "拒绝", {"error": "NotAllowedError"}),
+    ("times=20", 20, "允许", {"granted": 1}),
+    # A flood: however many wait, the one prompt answers them.
+    ("times=300", 300, "拒绝", {"error": "NotAllowedError"}),
+    ("times=300", 300, "允许", {"granted": 1}),
+    # The user's answer stands for the page: asked again right after it,
+    # the page is answered the same without another prompt.
+    ("again=5", 5, "拒绝", {"error": "NotAllowedError"}),
+    ("again=5", 5, "允许", {"granted": 1}),
+], ids=["20 at once, denied", "20 at once, allowed", "300 at once, denied",
+        "300 at once, allowed", "again after a denial", "again after a grant"])
+def test_a_page_asking_many_times_meets_one_prompt(launch, site, sound_server, a11y, query,
+                                                   count, button, answer):
+    app = start(launch, site, f"/behaviour/permissions.html?ask=microphone&{query}&guard")
+    report_of(site, "ready")
+    app.move_to(640, 400)
+    app.key("q")
+    a11y.wait_node(app.pid, "label", QUESTION, window=PROMPT_TITLE)
+    on_screen = len(prompts_on_screen(app))
+    press_prompt_button(app, a11y, button)
+    answers, most = wait_answers(app, site, f"{count} answers")
+    most = max(most, on_screen)
+    assert most == 1, f"{most} prompts on screen at once"
+    assert [{k: r.get(k) for k in answer} for r in answers] == [answer] * count
+    wait_main_window_alone(app, "the prompt to close")
+
+
+PAGE_THAT_LEAVES = "/behaviour/permissions.html?ask=microphone&guard&leave"
+
+
+def end_web_process(app, site, _released):
+    pids = wait_until(lambda: children_named(app.pid, "WebKitWebProces"), 15, 0.1,
+                      "the web process")
+    os.kill(pids[0], signal.SIGKILL)
+
+
+def go_to_another_page(app, site, released):
+    released.set()
+    report_of(site, "shown", page="/behaviour/target.html?guard")
+
+
+def reload(app, site, released):
+    before = len(site.reports)
+    released.set()
+    site.wait_report(lambda r: r.get("kind") == "shown", since=before, what="the page again")
+
+
+@pytest.mark.parametrize("leave,gone", [
+    ("", go_to_another_page),
+    ("=reload", reload),
+    ("", end_web_process),
+], ids=["page navigates away", "page reloads", "web process ends"])
+def test_a_prompt_whose_page_has_gone_closes(launch, site, sound_server, a11y, leave, gone):
+    released = threading.Event()
+
+    def held(_handler):
+        released.wait(30)
+        return b""
+    site.route("/behaviour/go", held)
+    app = start(launch, site, PAGE_THAT_LEAVES + leave)
+    report_of(site, "ready")
+    app.move_to(640, 400)
+    app.key("q")
+    a11y.wait_node(app.pid, "label", QUESTION, window=PROMPT_TITLE)
+    gone(app, site, released)
+    wait_main_window_alone(app, "the prompt to close")
+    released.set()

@@ -64,6 +64,7 @@ TEST(ShellTexts, TheProgramHasEveryTextOfItsDataFile) {
        english.camera_and_microphone},
       {"/allow"_json_pointer, texts.allow, english.allow},
       {"/deny"_json_pointer, texts.deny, english.deny},
+      {"/fullscreen_hint"_json_pointer, texts.fullscreen_hint, english.fullscreen_hint},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(data.contains(c.key)) << c.key.to_string();
