@@ -22,6 +22,12 @@ void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
                        std::string_view shown_uri, std::string_view current_uri,
                        const ShellTexts& texts);
 
+// A notification permission request: granted, without a prompt, only when
+// `service_page` (the service's own pages have the permission anyway, see
+// notifications.hpp; this is for those the engine could not be told of
+// ahead); denied otherwise.
+void answer_notification_request(WebKitPermissionRequest* request, bool service_page);
+
 // Without this the engine hides camera and microphone from the page
 // altogether, and there would be nothing to ask the user.
 void offer_media_devices(WebKitWebView* view);

@@ -75,6 +75,8 @@ class WebviewHost {
   GtkWidget* on_create(WebKitNavigationAction* action);
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
   gboolean on_permission_request(WebKitPermissionRequest* request);
+  gboolean on_show_notification(WebKitNotification* notification);
+  gboolean on_query_permission_state(WebKitPermissionStateQuery* query);
   gboolean on_run_file_chooser(WebKitFileChooserRequest* request);
   gboolean on_script_dialog(WebKitScriptDialog* dialog);
   gboolean on_print(WebKitPrintOperation* operation);
