@@ -21,10 +21,14 @@ std::size_t sequence_length(std::string_view text) {
   std::size_t length = 0;
   char32_t least = 0;
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, least = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, least = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, least = 0x10000;
-  else return 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    length = 3, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    length = 4, least = 0x10000;
+  else
+    return 0;
   if (text.size() < length) return 0;
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -118,7 +122,8 @@ std::optional<std::string> NotificationBook::reusable_id(std::string_view page,
 void NotificationBook::leave(const Entry& entry, Clock::time_point now) {
   const auto sent = sent_.find(entry.desktop_id);
   const auto settled = sent == sent_.end() ? now : sent->second + kSettleTime;
-  leaving_.insert_or_assign(entry.desktop_id, Leaving{entry.page, entry.tag, std::max(now, settled)});
+  leaving_.insert_or_assign(entry.desktop_id,
+                            Leaving{entry.page, entry.tag, std::max(now, settled)});
 }
 
 NotificationBook::Shown NotificationBook::show(std::uint64_t id, std::string_view page,

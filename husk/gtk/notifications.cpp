@@ -45,7 +45,8 @@ DesktopNotifications::~DesktopNotifications() {
   g_action_map_remove_action(G_ACTION_MAP(app_.gapp()), kClickAction);
   if (withdraw_source_) g_source_remove(withdraw_source_);
   if (server_subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), server_subscription_);
-  for (auto& [id, held] : held_) g_signal_handlers_disconnect_by_data(held.notification.get(), this);
+  for (auto& [id, held] : held_)
+    g_signal_handlers_disconnect_by_data(held.notification.get(), this);
 }
 
 bool DesktopNotifications::allows(std::string_view url) const {
@@ -57,9 +58,9 @@ void DesktopNotifications::add_refusal_script(WebKitUserContentManager* content)
   for (const auto& pattern : sites_.service_patterns) patterns.push_back(pattern.c_str());
   patterns.push_back(nullptr);
   const std::string source(js::notification_refusal);
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, patterns.data());
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, patterns.data());
   webkit_user_content_manager_add_script(content, script);
 }
 
@@ -124,8 +125,8 @@ bool DesktopNotifications::show(std::string_view page, std::string_view url,
   // The engine hands over no icon of the page's: the application's own.
   g_autoptr(GIcon) icon = g_themed_icon_new(g_application_get_application_id(application));
   g_notification_set_icon(desktop, icon);
-  g_notification_set_default_action_and_target(desktop, (std::string("app.") + kClickAction).c_str(),
-                                               "s", shown.desktop_id.c_str());
+  g_notification_set_default_action_and_target(
+      desktop, (std::string("app.") + kClickAction).c_str(), "s", shown.desktop_id.c_str());
   g_application_send_notification(application, shown.desktop_id.c_str(), desktop);
   return true;
 }
@@ -169,8 +170,8 @@ void DesktopNotifications::on_closed(WebKitNotification* notification, gpointer 
 void DesktopNotifications::schedule_withdrawals() {
   const auto next = book_.next_due();
   if (!next) return;
-  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-      *next - NotificationBook::Clock::now());
+  const auto wait =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*next - NotificationBook::Clock::now());
   const guint ms = wait.count() > 0 ? static_cast<guint>(wait.count()) + 1 : 0;
   if (withdraw_source_) g_source_remove(withdraw_source_);
   withdraw_source_ = g_timeout_add(ms, withdraw_due, this);
@@ -186,8 +187,8 @@ gboolean DesktopNotifications::withdraw_due(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-void DesktopNotifications::on_server_signal(GDBusConnection*, const char*, const char*,
-                                            const char*, const char* signal, GVariant* parameters,
+void DesktopNotifications::on_server_signal(GDBusConnection*, const char*, const char*, const char*,
+                                            const char* signal, GVariant* parameters,
                                             gpointer self) {
   auto& tokens = static_cast<DesktopNotifications*>(self)->tokens_;
   if (g_str_equal(signal, "ActivationToken") &&
@@ -236,7 +237,8 @@ void DesktopNotifications::raise_window_of(std::string_view page,
   if (token) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&builder, "{sv}", "activation-token", g_variant_new_string(token->c_str()));
+    g_variant_builder_add(&builder, "{sv}", "activation-token",
+                          g_variant_new_string(token->c_str()));
     g_variant_builder_add(&builder, "{sv}", "desktop-startup-id",
                           g_variant_new_string(token->c_str()));
     platform_data = g_variant_ref_sink(g_variant_builder_end(&builder));

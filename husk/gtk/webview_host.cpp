@@ -193,8 +193,8 @@ gboolean WebviewHost::on_permission_request(WebKitPermissionRequest* request) {
   const char* current = view ? webkit_web_view_get_uri(view.get()) : nullptr;
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
     const auto& notifications = app.notifications();
-    gtk::answer_notification_request(
-        request, notifications.allows(committed_uri_) && notifications.allows(current ? current : ""));
+    gtk::answer_notification_request(request, notifications.allows(committed_uri_) &&
+                                                  notifications.allows(current ? current : ""));
     return TRUE;
   }
   gtk::decide_permission(request, window_.lock().get(), committed_uri_, current ? current : "",
