@@ -34,10 +34,11 @@ DesktopNotifications::DesktopNotifications(AppHost& app, NotifyingSites sites)
   initialize_handler_ =
       g_signal_connect(webkit_web_context_get_default(), "initialize-notification-permissions",
                        G_CALLBACK(on_initialize_permissions), this);
-  GSimpleAction* click = g_simple_action_new(kClickAction, G_VARIANT_TYPE_STRING);
+  // Its target names the notification; the application exports it on the
+  // session bus, where the desktop's service (and anyone else) activates it.
+  g_autoptr(GSimpleAction) click = g_simple_action_new(kClickAction, G_VARIANT_TYPE_STRING);
   g_signal_connect(click, "activate", G_CALLBACK(on_click), this);
   g_action_map_add_action(G_ACTION_MAP(app_.gapp()), G_ACTION(click));
-  g_object_unref(click);  // the application holds it
 }
 
 DesktopNotifications::~DesktopNotifications() {

@@ -107,8 +107,11 @@ def test_service_page_is_granted_at_once_and_its_notification_reaches_the_deskto
     assert (seen["state"], seen["query"]) == ("granted", "granted")
     notify = server.wait_notify("Nouveau message")
     assert notify["body"] == "Bonjour, ça va ?"
-    # Named as the application's, so the desktop groups it with Quillon.
+    # Named as the application's, so the desktop groups it with Quillon,
+    # and with its icon (the theme's icon of that name; the engine gives
+    # the program no icon of the page's).
     assert notify["hints"]["desktop-entry"] == APP_ID
+    assert notify["hints"]["image-path"] == APP_ID
     # Clickable: the desktop's default action.
     assert "default" in notify["actions"][::2]
     report_of(site, "show", title="Nouveau message")
