@@ -254,11 +254,11 @@ def test_page_text_and_the_number_kept_are_bounded(launch, site, server, env):
     assert notify["body"].endswith("…") and len(notify["body"]) < 1000
     app.key("m")
     server.wait_notify("Many 299")
-    wait_until(lambda: "Many 0" not in server.on_screen().values(), 15, 0.1,
-               "the oldest to be withdrawn")
+    # The program keeps twenty; the others leave the desktop within moments.
+    wait_until(lambda: 0 < len(server.on_screen()) <= 20, 15, 0.1,
+               "the older ones to be withdrawn")
     shown = sorted(server.on_screen().values(), key=lambda s: int(s.split()[1]))
-    # The latest ones stay, a few: the program keeps twenty of a page's.
-    assert 0 < len(shown) <= 20
+    # The latest stay.
     assert shown == [f"Many {i}" for i in range(300 - len(shown), 300)]
     # The page hears that the others went.
     report_of(site, "close", title="Many 0")
