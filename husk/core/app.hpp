@@ -10,6 +10,7 @@
 
 #include "husk/core/command.hpp"
 #include "husk/core/manifest.hpp"
+#include "husk/core/notifications.hpp"
 #include "husk/core/result.hpp"
 #include "husk/core/shell_texts.hpp"
 
@@ -88,6 +89,8 @@ class Builder {
   Builder& setup(SetupHook hook);
   // The words of the shell's prompt and error pages; English ones by default.
   Builder& texts(ShellTexts texts);
+  // The sites whose pages may show desktop notifications; none by default.
+  Builder& notifying_sites(NotifyingSites sites);
   // Builds the application; the error is the reason, to be shown after
   // "error while running husk application: ".
   Result<App> build(Manifest manifest);

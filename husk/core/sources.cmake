@@ -17,6 +17,7 @@ set(HUSK_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/held_scripts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/notifications.cpp
   ${CMAKE_CURRENT_LIST_DIR}/opener_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/origin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_faults.cpp

@@ -21,6 +21,7 @@ AppHost::AppHost(Config config) : config_(std::move(config)) {
 // from the engine or their widgets again, nor reach back here.
 AppHost::~AppHost() {
   for (auto& [label, webview] : webviews_) webview->detach();
+  notifications_.reset();
   if (network_changed_)
     g_signal_handler_disconnect(g_network_monitor_get_default(), network_changed_);
 }
@@ -54,6 +55,7 @@ Status AppHost::start() {
   network_changed_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
                                       G_CALLBACK(on_network_changed), this);
   gtk::install_menu_bar(gapp(), manifest());
+  notifications_ = std::make_unique<gtk::DesktopNotifications>(*this, config_.notifying_sites);
   return {};
 }
 
@@ -93,6 +95,7 @@ void AppHost::erase_webview(const std::string& label) {
   // On the main thread, whoever drops the last reference: a handle on
   // another thread may hold the host a while longer.
   it->second->detach();
+  if (notifications_) notifications_->page_gone(label);
   webviews_.erase(it);
 }
 

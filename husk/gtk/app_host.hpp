@@ -20,6 +20,7 @@
 #include "husk/core/window_config.hpp"
 #include "husk/gtk/gobject_ref.hpp"
 #include "husk/gtk/network_process_watch.hpp"
+#include "husk/gtk/notifications.hpp"
 
 namespace husk {
 
@@ -32,6 +33,7 @@ class AppHost : public std::enable_shared_from_this<AppHost> {
     CommandHandler handler;
     SetupHook setup;
     ShellTexts texts;
+    NotifyingSites notifying_sites;
   };
 
   // Touches no toolkit: the shell's command groups, then the program's plugins.
@@ -58,6 +60,7 @@ class AppHost : public std::enable_shared_from_this<AppHost> {
   const ShellTexts& texts() const { return config_.texts; }
   GtkApplication* gapp() const { return gapp_.get(); }
   WebKitNetworkSession* network_session() const { return network_session_.get(); }
+  gtk::DesktopNotifications& notifications() const { return *notifications_; }
 
   // The web views. A host is found by its label or by the engine's view it
   // holds; null when there is none (a view the shell did not create).
@@ -104,6 +107,7 @@ class AppHost : public std::enable_shared_from_this<AppHost> {
   gtk::Ref<WebKitNetworkSession> network_session_;
   gtk::NetworkProcessWatch network_process_{[this] { on_network_process_gone(); }};
   gulong network_changed_ = 0;
+  std::unique_ptr<gtk::DesktopNotifications> notifications_;
 };
 
 }  // namespace husk

@@ -51,6 +51,11 @@ Builder& Builder::texts(ShellTexts texts) {
   return *this;
 }
 
+Builder& Builder::notifying_sites(NotifyingSites sites) {
+  parts_->config.notifying_sites = std::move(sites);
+  return *this;
+}
+
 Result<App> Builder::build(Manifest manifest) {
   AppHost::prepare_toolkit();
   if (!gtk_init_check())

@@ -153,6 +153,13 @@ void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
   webkit_permission_request_deny(request);
 }
 
+void answer_notification_request(WebKitPermissionRequest* request, bool service_page) {
+  if (service_page)
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+}
+
 void offer_media_devices(WebKitWebView* view) {
   webkit_settings_set_enable_media_stream(webkit_web_view_get_settings(view), TRUE);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Permission requests of the page. Camera and microphone are the user's to
 // grant, so they are asked in a small prompt of our own (the engine brings
-// none on this platform); every other request (location, notifications,
+// none on this platform). Notifications are the service's without asking
+// (its pages have them from their first moment, see notifications.hpp) and
+// no other site's: a request is granted for a page of the service, denied
+// for any other, never with a prompt. Every other request (location,
 // clipboard, media keys, screen sharing, ...) is denied without asking,
 // since the service needs none of them and an unasked grant would outlive
 // the user's notice.
@@ -52,6 +55,11 @@ class MediaPrompts {
 void decide_permission(WebKitPermissionRequest* request, GtkWindow* window,
                        std::string_view shown_uri, std::string_view current_uri,
                        MediaPrompts& prompts);
+
+// A notification permission request, without a prompt: granted when
+// `service_page` (a page of the service whose origin the engine was not
+// told of ahead, another host under its domain), denied otherwise.
+void answer_notification_request(WebKitPermissionRequest* request, bool service_page);
 
 // Without this the engine hides camera and microphone from the page
 // altogether, and there would be nothing to ask the user.

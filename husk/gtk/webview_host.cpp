@@ -102,6 +102,7 @@ WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config,
 
   gtk::open_bridge_channel(content.get());
   gtk::add_page_scripts(content.get(), gtk::page_bridge_script(window_label, label), app.plugins());
+  app.notifications().add_refusal_script(content.get());
   connect_engine_signals(view);
   gtk::offer_media_devices(view);
   gtk::claim_pinches(view);
@@ -148,6 +149,8 @@ void WebviewHost::connect_engine_signals(WebKitWebView* view) {
   connect<&WebviewHost::on_permission_request>(view, "permission-request", this);
   connect<&WebviewHost::on_enter_fullscreen>(view, "enter-fullscreen", this);
   connect<&WebviewHost::on_leave_fullscreen>(view, "leave-fullscreen", this);
+  connect<&WebviewHost::on_show_notification>(view, "show-notification", this);
+  connect<&WebviewHost::on_query_permission_state>(view, "query-permission-state", this);
   connect<&WebviewHost::on_run_file_chooser>(view, "run-file-chooser", this);
   connect<&WebviewHost::on_script_dialog>(view, "script-dialog", this);
   connect<&WebviewHost::on_print>(view, "print", this);
@@ -204,6 +207,12 @@ void WebviewHost::on_web_process_terminated(WebKitWebProcessTerminationReason re
 gboolean WebviewHost::on_permission_request(WebKitPermissionRequest* request) {
   auto view = view_.lock();
   const char* current = view ? webkit_web_view_get_uri(view.get()) : nullptr;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    const auto& notifications = app.notifications();
+    gtk::answer_notification_request(request, notifications.allows(committed_uri_) &&
+                                                  notifications.allows(current ? current : ""));
+    return TRUE;
+  }
   gtk::decide_permission(request, window_.lock().get(), committed_uri_, current ? current : "",
                          *media_prompts_);
   return TRUE;
@@ -222,6 +231,14 @@ gboolean WebviewHost::on_leave_fullscreen() {
   if (auto window = window_.lock()) gtk::page_left_full_screen(window.get());
   full_screen_hint_->hide();
   return FALSE;
+}
+
+gboolean WebviewHost::on_show_notification(WebKitNotification* notification) {
+  return app.notifications().show(label, committed_uri_, notification);
+}
+
+gboolean WebviewHost::on_query_permission_state(WebKitPermissionStateQuery* query) {
+  return app.notifications().answer_query(query);
 }
 
 gboolean WebviewHost::on_run_file_chooser(WebKitFileChooserRequest* request) {

@@ -81,6 +81,8 @@ class WebviewHost {
   gboolean on_permission_request(WebKitPermissionRequest* request);
   gboolean on_enter_fullscreen();
   gboolean on_leave_fullscreen();
+  gboolean on_show_notification(WebKitNotification* notification);
+  gboolean on_query_permission_state(WebKitPermissionStateQuery* query);
   gboolean on_run_file_chooser(WebKitFileChooserRequest* request);
   gboolean on_script_dialog(WebKitScriptDialog* dialog);
   gboolean on_print(WebKitPrintOperation* operation);

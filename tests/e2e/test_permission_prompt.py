@@ -102,9 +102,11 @@ def test_a_request_during_a_navigation_to_another_site_is_refused_without_naming
     assert report_of(site, "answer", error="NotAllowedError")["doc"] == ready["doc"]
 
 
-@pytest.mark.parametrize("ask,answer", [("notification", {"state": "denied"}),
+# The service's own page has notifications granted, without a prompt (more
+# in test_notifications.py); every other permission is denied without one.
+@pytest.mark.parametrize("ask,answer", [("notification", {"state": "granted"}),
                                         ("geolocation", {"code": 1})])
-def test_other_permissions_are_denied_without_asking(launch, site, ask, answer):
+def test_other_permissions_are_answered_without_asking(launch, site, ask, answer):
     app = start(launch, site, f"/behaviour/permissions.html?ask={ask}&guard")
     report_of(site, "ready")
     app.move_to(640, 400)

@@ -10,6 +10,7 @@
 #include "husk/core/opener.hpp"
 #include "husk/core/stop.hpp"
 #include "lib/manifest.hpp"
+#include "lib/notifying_sites.hpp"
 #include "lib/open_in_browser.hpp"
 #include "lib/setup.hpp"
 #include "lib/shell_texts.hpp"
@@ -81,6 +82,7 @@ void run() {
   builder.invoke_handler(open_in_browser_handler);
   builder.setup(setup);
   builder.texts(shell_texts());
+  builder.notifying_sites(notifying_sites());
 
   husk::Manifest manifest = build_manifest(program_manifest);
   auto built = builder.build(std::move(manifest));
