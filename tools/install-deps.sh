@@ -11,7 +11,9 @@
 # (debian/control): Debian installs no Chinese font by default, and without
 # one every text of the shell shows as boxes. sway, grim and wl-clipboard are
 # the end-to-end tests' Wayland desktop: a headless compositor, its
-# screenshots, its clipboard; libwayland-dev, libwayland-bin, libxkbcommon-dev
+# screenshots, its clipboard; wtype types keys there as programs that type
+# for the user do, through a virtual keyboard with a keymap of its own;
+# libwayland-dev, libwayland-bin, libxkbcommon-dev
 # and wayland-protocols build their input tool (GTK's headers pull them in
 # too); openbox is the window manager their X11 run starts for tests that need
 # focus. lintian is Debian's own check of the package (tests/package/test_packaging.py
@@ -28,7 +30,7 @@ cd "$(dirname "$0")/.."
 PKGS="make dpkg-dev libgtest-dev xvfb xauth xdotool x11-utils dbus dbus-x11 python3-pytest
 desktop-file-utils appstream clang clang-format libclang-rt-dev python3-gi at-spi2-core file
 gir1.2-gtk-4.0 gir1.2-pango-1.0 pulseaudio gstreamer1.0-pulseaudio iproute2 fonts-noto-cjk
-openbox sway grim wl-clipboard libwayland-dev libwayland-bin libxkbcommon-dev
+openbox sway grim wl-clipboard wtype libwayland-dev libwayland-bin libxkbcommon-dev
 wayland-protocols lintian python3-debian libxtst-dev python3-pytest-xdist"
 missing=""
 for p in $PKGS; do

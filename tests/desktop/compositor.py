@@ -193,6 +193,15 @@ class Compositor(Pixels):
         self.focus(window)
         self.press_keys(*keys)
 
+    def wtype(self, window, *keys):
+        """Types each key (a key name) into `window` with wtype, as a program
+        that types for the user does: a virtual keyboard of its own, whose
+        keymap holds only the keys it types, each on a key code of its own
+        choosing."""
+        self.focus(window)
+        for key in keys:
+            subprocess.run(["wtype", "-k", key], env=self.tool_env(), check=True, timeout=10)
+
     def press_keys(self, *keys):
         """Keys to whatever has the keyboard (an open menu, a dialog); a
         chord is written with + ("ctrl+q")."""

@@ -41,6 +41,25 @@ class XServer(Pixels):
                              capture_output=True, text=True, timeout=timeout)
         return out.stdout.strip()
 
+    def typed(self, chord):
+        """A chord ("F11", "ctrl+q") as a keyboard types it: each key by the
+        code of the key that gives that name with no modifier held, which
+        xdotool then presses alone. Given the name, xdotool holds whatever
+        modifiers the key's type first lists for the level the name is on,
+        and xkeyboard-config 2.48 (Debian 14) lists Alt for the first level
+        of F1 to F12: "F11" would be typed as Alt+F11, which no user types
+        for F11 and which GTK rightly takes for another shortcut. Names that
+        are no key's first level (the modifiers' own short names) pass, and
+        so do keys of a one-digit code (Escape's 9), which xdotool would read
+        as the digit's name."""
+        if not hasattr(self, "_first_level"):
+            self._first_level = first_level_keycodes(subprocess.run(
+                ["xkbcomp", "-xkb", self.display, "-"], env=self.tool_env(),
+                capture_output=True, text=True, timeout=10, check=True).stdout)
+        codes = [self._first_level.get(key, 0) for key in chord.split("+")]
+        return "+".join(str(code) if code > 9 else key
+                        for key, code in zip(chord.split("+"), codes))
+
     # ---------------------------------------------------------------- windows
 
     def find_window(self, pid, title):
@@ -94,7 +113,7 @@ class XServer(Pixels):
     # ---------------------------------------------------------------- input
 
     def key(self, window, *keys):
-        self.xdotool("key", "--window", window, *keys)
+        self.xdotool("key", "--window", window, *map(self.typed, keys))
 
     def launcher_env(self):
         """What a desktop's launcher gives a program it starts: nothing that
@@ -106,13 +125,13 @@ class XServer(Pixels):
 
     def press_keys(self, *keys):
         """Keys to whatever has the keyboard (an open menu, a dialog)."""
-        self.xdotool("key", "--delay", "60", *keys)
+        self.xdotool("key", "--delay", "60", *map(self.typed, keys))
 
     def key_down(self, window, key):
-        self.xdotool("keydown", key)
+        self.xdotool("keydown", self.typed(key))
 
     def key_up(self, window, key):
-        self.xdotool("keyup", key)
+        self.xdotool("keyup", self.typed(key))
 
     def pointer_to(self, window, x, y):
         self.xdotool("mousemove", "--window", window, x, y)
@@ -144,3 +163,17 @@ class XServer(Pixels):
         self.proc.terminate()
         self.proc.wait(timeout=10)
         shutil.rmtree(self.fbdir, ignore_errors=True)
+
+
+def first_level_keycodes(keymap):
+    """{key name: key code} for the name each key gives with no modifier
+    held, from a keymap as `xkbcomp -xkb` writes it; of two keys that give
+    a name, the lower code, as Xlib's own lookup (XKeysymToKeycode) has it."""
+    codes = dict(re.findall(r"^\s*<(\w+)>\s*=\s*(\d+);", keymap, re.M))
+    names = {}
+    for key, body in re.findall(r"^\s*key\s+<(\w+)>\s*\{(.*?)\};", keymap, re.M | re.S):
+        first = re.search(r"(?:=|\{)\s*\[\s*(\w+)", "{" + body)
+        if first and key in codes:
+            name, code = first.group(1), int(codes[key])
+            names[name] = min(code, names.get(name, code))
+    return names

@@ -80,7 +80,8 @@ def test_tab_moves_the_accessible_focus_through_the_page(launch, site, a11y):
 
 
 def menu_state(a11y, app):
-    """(titles of the open menus, names of the focused items in them)."""
+    """(titles of the open menus, names of the focused items in them); with
+    no menu open, the focused titles of the bar stand for the items."""
     nodes = a11y.nodes(app.pid)
     bar = next(n for n in nodes if n.role == "menu bar" and n.window == "Quillonnet")
     titles = [n for n in subtree(nodes, bar) if n.depth == bar.depth + 1 and n.role == "menu item"]
@@ -90,6 +91,8 @@ def menu_state(a11y, app):
         if any(n.role == "menu" and n.width > 0 for n in below):
             opened.append(title.name)
             focused += [n.name for n in below if n.role == "menu item" and a11y.focused(n)]
+    if not opened:
+        focused = [title.name for title in titles if a11y.focused(title)]
     return opened, focused
 
 
@@ -111,6 +114,12 @@ MENU_WALK = [
     ("Up", "Quillon", "Hide Quillon"),
     ("Up", "Quillon", "About Quillon"),
 ]
+# GTK 4.24 (Debian 14) has F10 put the focus on the bar's first title and
+# open no menu yet (GTK 4.18 and before open it at once); Down opens it, and
+# from there the walk is the same. No title (None) is a state with no menu
+# open, where the item named is the title that has the focus.
+if GTK_VERSION > (4, 18):
+    MENU_WALK = [("F10", None, "Quillon"), ("Down", "Quillon", "About Quillon")] + MENU_WALK[1:]
 
 
 def test_the_menu_bar_works_from_the_keyboard_alone(launch, site, a11y):
@@ -121,11 +130,12 @@ def test_the_menu_bar_works_from_the_keyboard_alone(launch, site, a11y):
     assert menu_state(a11y, app) == ([], [])
     for key, title, item in MENU_WALK:
         app.screen.press_keys(key)
+        expected = ([title] if title else [], [item])
         try:
-            wait_until(lambda: menu_state(a11y, app) == ([title], [item]), 10, 0.2,
-                       f"{key} to leave {item!r} of the {title} menu focused")
+            wait_until(lambda: menu_state(a11y, app) == expected, 10, 0.2,
+                       f"{key} to leave {item!r} of the {title or 'bar'} focused")
         except AssertionError:
-            assert menu_state(a11y, app) == ([title], [item]), f"after {key}"
+            assert menu_state(a11y, app) == expected, f"after {key}"
     app.screen.press_keys("Return")
     wait_until(lambda: about_dialogs(app), 10, 0.1, "the About dialog")
     product = a11y.wait_node(app.pid, "label", "Quillon", window="About Quillon")

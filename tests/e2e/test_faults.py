@@ -10,10 +10,14 @@ import signal
 import subprocess
 import time
 
+import gi
 import pytest
 
-from harness import children_named, wait_until
-from pages import report_of, start
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from harness import children_named, wait_until  # noqa: E402
+from pages import report_of, start  # noqa: E402
 
 ERROR_BUTTON_RGB = (0x2A, 0x6F, 0xDB)  # the error page's button, husk/pages/error.html
 
@@ -117,19 +121,34 @@ def test_a_page_that_cannot_be_loaded_shows_the_error_page_and_its_button_retrie
     wait_shown_again(site, before, "the page after a click on the button")
 
 
+def network_available(monitor):
+    """What GLib's network monitor in this process says, once it has read
+    what the kernel told it (it reads on the main loop)."""
+    while GLib.MainContext.default().iteration(False):
+        pass
+    return monitor.get_network_available()
+
+
 @contextlib.contextmanager
 def a_network_change():
-    """A route added to the loopback device and taken away again: the kernel
-    reports it, and GLib's network monitor tells the program that the network
-    changed and is available, as when a connection comes back."""
-    route = ["ip", "route", "add", "198.51.100.0/24", "dev", "lo"]
-    added = subprocess.run(route, capture_output=True, text=True)
-    if added.returncode != 0:
-        pytest.skip(f"this machine does not let the test change a route: {added.stderr.strip()}")
+    """The network going away and coming back, as when a connection drops
+    and returns: the default route into the loopback device taken away, and
+    given back once GLib's network monitor (this process's, which hears the
+    kernel as the program's does) says the network is gone. The kernel
+    reports both, and the program's monitor tells it that the network is
+    unavailable, then available. GLib 2.90 (Debian 14) reports only such
+    changes of availability; earlier GLibs reported any change of route, and
+    a route added beside the default one stood for the network coming back."""
+    monitor = Gio.NetworkMonitor.get_default()
+    default = ["ip", "route", "{}", "default", "dev", "lo"]
+    gone = subprocess.run([part.format("del") for part in default], capture_output=True, text=True)
+    if gone.returncode != 0:
+        pytest.skip(f"this machine does not let the test change a route: {gone.stderr.strip()}")
     try:
-        yield
+        wait_until(lambda: not network_available(monitor), 10, 0.05, "the network to be gone")
     finally:
-        subprocess.run(["ip", "route", "del", "198.51.100.0/24", "dev", "lo"], check=True)
+        subprocess.run([part.format("add") for part in default], check=True)
+    yield
 
 
 def test_the_error_page_tries_again_by_itself_when_the_network_comes_back(

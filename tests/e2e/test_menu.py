@@ -5,7 +5,7 @@ import subprocess
 import pytest
 
 from a11y import subtree
-from harness import WindowManagerStandIn, wait_until
+from harness import GTK_VERSION, WindowManagerStandIn, wait_until
 from pages import report_of, start
 
 SCREEN = (1920, 1080)  # the screen fixture's
@@ -72,6 +72,13 @@ SHOWN = {
 }
 
 
+# The key of an item, as its accessible attribute spells it: GTK 4.24
+# (Debian 14) writes the modifier as ARIA's key shortcuts name it, "Control",
+# where GTK 4.18 (Debian 13) wrote the "Ctrl" its label shows; GTK 4.8
+# (Debian 12) has no attribute, and the label itself is read.
+CONTROL = "Control+" if GTK_VERSION > (4, 18) else "Ctrl+"
+
+
 def shown_items(nodes):
     """'Label|Shortcut' for each item of an open menu, in order."""
     items = []
@@ -91,6 +98,7 @@ def test_bar_shows_menus_items_and_shortcuts(launch, site, a11y):
     titles = [n.name for n in subtree(nodes, bar) if n.depth == bar.depth + 1]
     assert titles == list(SHOWN)
     for title, expected in SHOWN.items():
+        expected = [item.replace("Ctrl+", CONTROL) for item in expected]
         assert shown_items(open_menu(app, a11y, title)) == expected, title
         press(app, "Escape")
 
@@ -239,14 +247,16 @@ def test_window_state_commands(launch, site, a11y, window_manager, trigger, requ
 
 @pytest.mark.wayland_only("with no X window manager a window's state stays as it was; the "
                           "X11 run reads the requests instead")
-@pytest.mark.parametrize("trigger", [("key", "F11"), ("menu", "View", "Return")],
-                         ids=["F11", "View menu"])
+@pytest.mark.parametrize("trigger", [("key", "F11"), ("wtype", "F11"), ("menu", "View", "Return")],
+                         ids=["F11", "F11 by wtype", "View menu"])
 def test_full_screen_toggles_under_the_compositor(launch, site, a11y, trigger):
     app = start_on(launch, site, WIDTH_REPORTS)
     for full, size in ((True, SCREEN), (False, WINDOW)):
         reported = len(site.reports)
         if trigger[0] == "key":
             app.key(trigger[1])
+        elif trigger[0] == "wtype":
+            app.screen.wtype(app.window, trigger[1])
         else:
             choose(app, a11y, *trigger[1:])
         wait_until(lambda: app.screen.fullscreen(app.window) == full and app.geometry() == size,
