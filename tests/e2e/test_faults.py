@@ -18,7 +18,7 @@ import pytest
 
 from desktop.session import Session
 from harness import children_named, untrusted_certificate, wait_until
-from pages import click_centre, report_of, start
+from pages import click_centre, home_goes_to, report_of, start
 from shell_texts import PROGRAM_TEXTS
 
 ERROR_BUTTON_RGB = (0x2A, 0x6F, 0xDB)  # the error page's button, husk/pages/error.html
@@ -234,11 +234,13 @@ def test_the_insecure_page_is_not_tried_again_when_the_network_comes_back(
         launch, site, untrusted, screen):
     # The network's return is seen by a second program, on a session of its
     # own, at the offline page: once it has loaded its page again, this one
-    # has heard of the network as well.
+    # has heard of the network as well. (Its page stays unreachable until
+    # just before the change, so that it waits for this change and no other.)
     second = Session(screen)
     control = None
     try:
-        site.route("/", hang_up)
+        home_goes_to(site, "/faults/control.html", how="redirect")
+        site.route("/faults/control.html", hang_up)
         control = launch(env=second.env)
         control.wait_window()
         wait_until(lambda: error_button(control), 20, 0.2, "the second program's offline page")
@@ -246,10 +248,11 @@ def test_the_insecure_page_is_not_tried_again_when_the_network_comes_back(
         app = start(launch, site)
         text = follow_link_to_untrusted_site(app, site, untrusted, "127.0.0.1")
         assert lines(text)[0] == INSECURE["title"]
-        tried = untrusted.connections
-        homes = len([r for r in site.reports if r["kind"] == "home"])
+        tried, before = untrusted.connections, len(site.reports)
+        site.route("/faults/control.html", CONTROL_BACK)
         with a_network_change():
-            site.wait_reports(homes + 1, lambda r: r["kind"] == "home")
+            site.wait_report(lambda r: r["kind"] == "control back", since=before,
+                             what="the second program's page after the network came back")
         assert untrusted.connections == tried, "the insecure page was tried again"
         again = page_text(app, lambda text: True, "the page after the network came back")
         assert lines(again) == lines(text)
@@ -257,6 +260,10 @@ def test_the_insecure_page_is_not_tried_again_when_the_network_comes_back(
         if control:
             control.kill()  # before its bus and HOME go
         second.close()
+
+
+CONTROL_BACK = ('<!doctype html><script>fetch("/__report", '
+                '{method: "POST", body: \'{"kind": "control back"}\'})</script>')
 
 
 # ------------------------------------------------ addresses the engine cannot show
