@@ -183,8 +183,10 @@ OFFLINE = PROGRAM_TEXTS["offline"]
 
 
 def serve_home_with_a_link_to(site, address):
+    # The link covers the window's centre, where click_centre clicks, and
+    # not its corners, where page_text does.
     site.route("/", '<!doctype html><meta charset="utf-8">'
-               f'<a href="{address}" style="position:fixed;inset:0">elsewhere</a>'
+               f'<a href="{address}" style="position:fixed;inset:25%">elsewhere</a>'
                '<script>fetch("/__report", {method: "POST", body: \'{"kind": "home"}\'})</script>')
 
 
