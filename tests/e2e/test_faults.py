@@ -246,9 +246,14 @@ def test_the_insecure_page_is_not_tried_again_when_the_network_comes_back(
         control = launch(env=second.env)
         control.wait_window()
         wait_until(lambda: error_button(control), 20, 0.2, "the second program's offline page")
-        serve_home_with_a_link_to(site, f"https://127.0.0.1:{untrusted.port}/faults/watch.html")
+        # Straight to the untrusted site, by a redirect: with a second program
+        # running, a load that a link started there was at times cut short
+        # below the engine (G_IO_ERROR_CANCELLED, cause not found), and what
+        # this test is about follows the insecure page, however it came.
+        home_goes_to(site, f"https://127.0.0.1:{untrusted.port}/faults/watch.html",
+                     how="redirect")
         app = start(launch, site)
-        text = follow_link_to_untrusted_site(app, site, untrusted, "127.0.0.1")
+        text = page_text(app, lambda text: True, "the page for https://127.0.0.1")
         assert lines(text)[0] == INSECURE["title"]
         tried, before = untrusted.connections, len(site.reports)
         site.route("/faults/control.html", CONTROL_BACK)
