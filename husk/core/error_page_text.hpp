@@ -18,7 +18,8 @@ inline constexpr std::size_t kLongestShownHost = 253;
 // where the site it belongs to is named, behind an ellipsis.
 std::string shown_host(std::string_view uri, std::string_view unnamed);
 
-// `text` with & < > " ' written as character references, for markup.
+// `text` with & < > " written as character references, for the content of
+// an element (the page puts its texts nowhere else).
 std::string escape_html(std::string_view text);
 
 // The error page `page` (with the marks @TITLE@, @MESSAGE@ and @BUTTON@)

@@ -29,6 +29,7 @@ std::optional<FaultStep> PageFaults::after_load_failure(LoadFailure failure, std
   switch (failure) {
     case LoadFailure::ShellPolicy:
     case LoadFailure::CannotShow:
+    case LoadFailure::Cancelled:
       return FaultStep{};
     case LoadFailure::NotTheNetwork:
       return std::nullopt;

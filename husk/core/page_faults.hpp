@@ -26,6 +26,9 @@ enum class ErrorPage { None, Offline, Crashed, Insecure };
 enum class LoadFailure {
   ShellPolicy,    // the shell refused the response (see page_policy.hpp): the page stays
   NotTheNetwork,  // cancelled, replaced, or a download: the engine's default answer
+  Cancelled,      // a load cancelled below the engine (a second click on a link whose
+                  // connection was still being made): the page stays, as for the engine's
+                  // own cancel, and not the engine's page that bare error text would be
   Network,        // no network, no route, no such host, a refused or broken connection, a timeout
   Insecure,       // a certificate the engine does not trust, or a TLS handshake that failed
   CannotShow,     // an address the engine cannot show (an unknown scheme, a refused port),

@@ -89,9 +89,11 @@ LoadFailure classify_load_failure(const GError* error) {
   }
   // A navigation the user or the page replaced, a download that never starts.
   if (error->domain == WEBKIT_DOWNLOAD_ERROR ||
-      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
     return LoadFailure::NotTheNetwork;
+  // The same cancel as GIO names it, which the engine does not take for one:
+  // left to it, it would show a page of nothing but "Operation was cancelled".
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return LoadFailure::Cancelled;
   if (is_network_failure(error)) return LoadFailure::Network;
   // An unknown certificate authority, a name the certificate does not
   // hold, a handshake an interception proxy broke: never the network's fault.

@@ -55,19 +55,22 @@ class _Server(ThreadingHTTPServer):
     def get_request(self):
         connection, address = self.socket.accept()
         self.connections += 1
-        if self.tls is None:
-            return connection, address
-        # A client that refuses the certificate ends the handshake here
-        # (an OSError, which the server drops); one that sends nothing
-        # holds the listener up for 10 s at most.
-        connection.settimeout(10)
-        try:
-            secure = self.tls.wrap_socket(connection, server_side=True)
-        except BaseException:
-            connection.close()
-            raise
-        secure.settimeout(None)
-        return secure, address
+        return connection, address
+
+    def finish_request(self, request, client_address):
+        if self.tls is not None:
+            # A client that refuses the certificate ends the handshake here;
+            # one that sends nothing is given up after 10 s.
+            request.settimeout(10)
+            try:
+                secure = self.tls.wrap_socket(request, server_side=True)
+            except OSError:
+                return
+            secure.settimeout(None)
+            with secure:
+                super().finish_request(secure, client_address)
+            return
+        super().finish_request(request, client_address)
 
     def handle_error(self, request, client_address):
         # A program killed at the end of a test leaves its connections

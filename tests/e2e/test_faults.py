@@ -202,8 +202,10 @@ OFFLINE = PROGRAM_TEXTS["offline"]
 
 
 def serve_home_with_a_link_to(site, address):
+    # The link covers the window's centre, where click_centre clicks, and
+    # not its corners, where page_text does.
     site.route("/", '<!doctype html><meta charset="utf-8">'
-               f'<a href="{address}" style="position:fixed;inset:0">elsewhere</a>'
+               f'<a href="{address}" style="position:fixed;inset:25%">elsewhere</a>'
                '<script>fetch("/__report", {method: "POST", body: \'{"kind": "home"}\'})</script>')
 
 
@@ -263,9 +265,14 @@ def test_the_insecure_page_is_not_tried_again_when_the_network_comes_back(
         control = launch(env=second.env)
         control.wait_window()
         wait_until(lambda: error_button(control), 20, 0.2, "the second program's offline page")
-        serve_home_with_a_link_to(site, f"https://127.0.0.1:{untrusted.port}/faults/watch.html")
+        # Straight to the untrusted site, by a redirect: with a second program
+        # running, a load that a link started there was at times cut short
+        # below the engine (G_IO_ERROR_CANCELLED, cause not found), and what
+        # this test is about follows the insecure page, however it came.
+        home_goes_to(site, f"https://127.0.0.1:{untrusted.port}/faults/watch.html",
+                     how="redirect")
         app = start(launch, site)
-        text = follow_link_to_untrusted_site(app, site, untrusted, "127.0.0.1")
+        text = page_text(app, lambda text: True, "the page for https://127.0.0.1")
         assert lines(text)[0] == INSECURE["title"]
         tried, before = untrusted.connections, len(site.reports)
         site.route("/faults/control.html", CONTROL_BACK)

@@ -84,8 +84,8 @@ TEST(ErrorPageText, FillsEachTextOnceAndEscaped) {
       {"a host with markup is text",
        {"{host}", "a {host} b", "x"},
        "<img src=x onerror=alert(1)>&\"'",
-       "<h1>&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;</h1>"
-       "<p>a &lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39; b</p><button>x</button>"},
+       "<h1>&lt;img src=x onerror=alert(1)&gt;&amp;&quot;'</h1>"
+       "<p>a &lt;img src=x onerror=alert(1)&gt;&amp;&quot;' b</p><button>x</button>"},
       {"marks in the host or the texts are not read again",
        {"@MESSAGE@", "{host}", "@TITLE@"},
        "@BUTTON@{host}",

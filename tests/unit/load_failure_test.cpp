@@ -66,7 +66,8 @@ TEST(LoadFailure, EachEngineErrorHasItsKind) {
        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, LoadFailure::ShellPolicy},
       {"Load request cancelled", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED,
        LoadFailure::NotTheNetwork},
-      {"Operation was cancelled", G_IO_ERROR, G_IO_ERROR_CANCELLED, LoadFailure::NotTheNetwork},
+      {"Operation was cancelled (a connection cut short by a second click)", G_IO_ERROR,
+       G_IO_ERROR_CANCELLED, LoadFailure::Cancelled},
       {"a download the view refused", WEBKIT_DOWNLOAD_ERROR,
        WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER, LoadFailure::NotTheNetwork},
   };
