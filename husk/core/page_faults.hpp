@@ -31,8 +31,8 @@ enum class LoadFailure {
                   // own cancel, and not the engine's page that bare error text would be
   Network,        // no network, no route, no such host, a refused or broken connection, a timeout
   Insecure,       // a certificate the engine does not trust, or a TLS handshake that failed
-  CannotShow,     // an address the engine cannot show (an unknown scheme, a refused port),
-                  // or a failure of no kind above: the page stays
+  CannotShow,     // an address the engine cannot show (an unknown scheme, a refused port,
+                  // FTP): the page stays
 };
 
 struct FaultStep {

@@ -53,6 +53,17 @@ bool is_network_failure(const GError* error) {
   }
 }
 
+// Addresses the engine does not load at all: FTP, which it no longer
+// speaks (an error of its internal domain), a protocol it has no handler
+// for, a local file that is not there. The page stays, as for a scheme the
+// policy above refuses.
+bool engine_cannot_load(const GError* error) {
+  static const GQuark internal = g_quark_from_static_string("WebKitInternal");
+  return error->domain == internal ||
+         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) ||
+         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST);
+}
+
 }  // namespace
 
 bool decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -98,9 +109,11 @@ LoadFailure classify_load_failure(const GError* error) {
   // An unknown certificate authority, a name the certificate does not
   // hold, a handshake an interception proxy broke: never the network's fault.
   if (error->domain == G_TLS_ERROR) return LoadFailure::Insecure;
-  // FTP, which the engine no longer loads, an unknown protocol, a missing
-  // file, and whatever else the engine may give: not the network either.
-  return LoadFailure::CannotShow;
+  if (engine_cannot_load(error)) return LoadFailure::CannotShow;
+  // A failure of no kind above (a loop of redirects, an error the engine
+  // has no name for) keeps the offline page and its button: a first load
+  // that failed so would otherwise leave the window blank.
+  return LoadFailure::Network;
 }
 
 void refuse_downloads(WebKitNetworkSession* session) {

@@ -55,10 +55,14 @@ TEST(LoadFailure, EachEngineErrorHasItsKind) {
        LoadFailure::CannotShow},
       {"File does not exist", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST,
        LoadFailure::CannotShow},
+      // A failure of no kind the rules know keeps the offline page and its
+      // button, so that a first load that fails so leaves no blank window.
       {"Too many redirects", SOUP_SESSION_ERROR, SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS,
-       LoadFailure::CannotShow},
-      {"an error of GIO's that is no network's", G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
-       LoadFailure::CannotShow},
+       LoadFailure::Network},
+      {"an error of GIO's that names no cause", G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
+       LoadFailure::Network},
+      {"the engine's generic load failure", WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED,
+       LoadFailure::Network},
       // The shell's refusals, and what the engine answers itself.
       {"Content with specified MIME type can\u2019t be shown", WEBKIT_POLICY_ERROR,
        WEBKIT_POLICY_ERROR_CANNOT_SHOW_MIME_TYPE, LoadFailure::ShellPolicy},
