@@ -1,9 +1,9 @@
 #include "husk/core/notifications.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "husk/core/origin.hpp"
+#include "husk/core/service_site.hpp"
 #include "husk/core/url.hpp"
 
 namespace husk {
@@ -39,16 +39,6 @@ std::size_t sequence_length(std::string_view text) {
   return length;
 }
 
-// "quillon.net" of ".Quillon.net.", as the service's site rule reads it.
-std::string trimmed_domain(std::string_view domain) {
-  while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
-  while (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
-  std::string out(domain);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> named_service_origins(std::string_view home_url,
@@ -60,7 +50,7 @@ std::vector<std::string> named_service_origins(std::string_view home_url,
   };
   if (auto home = parse_url(home_url); home && home->host && !home->host->empty())
     add(home->origin());
-  if (const std::string parent = trimmed_domain(parent_domain); !parent.empty())
+  if (const std::string parent = normalized_domain(parent_domain); !parent.empty())
     if (auto url = parse_url("https://" + parent + "/"); url) add(url->origin());
   add(kLocalBase);
   return origins;
@@ -71,7 +61,7 @@ std::vector<std::string> service_url_patterns(std::string_view home_url,
   std::vector<std::string> patterns;
   if (auto home = parse_url(home_url); home && home->host && !home->host->empty())
     patterns.push_back(home->scheme + "://" + *home->host + "/*");
-  const std::string parent = trimmed_domain(parent_domain);
+  const std::string parent = normalized_domain(parent_domain);
   if (!parent.empty()) patterns.push_back("https://*." + parent + "/*");
   patterns.push_back(std::string(kLocalBase) + "/*");
   return patterns;

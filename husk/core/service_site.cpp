@@ -8,15 +8,6 @@
 namespace husk {
 namespace {
 
-std::string lower_trimmed_domain(std::string_view domain) {
-  while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
-  while (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
-  std::string out(domain);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 bool same_place(const Url& a, const Url& b) {
   return a.host && b.host && a.scheme == b.scheme && *a.host == *b.host &&
          a.effective_port() == b.effective_port();
@@ -32,8 +23,17 @@ bool under_domain(std::string_view host, std::string_view domain) {
 
 }  // namespace
 
+std::string normalized_domain(std::string_view domain) {
+  while (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+  while (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
+  std::string out(domain);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
 ServiceSite::ServiceSite(std::string_view home_url, std::string_view parent_domain)
-    : parent_domain_(lower_trimmed_domain(parent_domain)) {
+    : parent_domain_(normalized_domain(parent_domain)) {
   if (auto home = parse_url(home_url); home && home->host && !home->host->empty())
     home_ = *std::move(home);
 }

@@ -10,6 +10,10 @@
 
 namespace husk {
 
+// A domain as the rule compares it: lower-cased, without a leading or
+// trailing dot ("quillon.net" of ".Quillon.net.").
+std::string normalized_domain(std::string_view domain);
+
 class ServiceSite {
  public:
   // `home_url` is the service's home page, `parent_domain` the domain its
