@@ -1,7 +1,7 @@
 """A stand-in for the desktop's notification server on the test's session
-bus (org.freedesktop.Notifications at /org/freedesktop/Notifications, as the
-Desktop Notifications Specification 1.2 defines it): records every call it
-gets as a JSON line and answers as a server does.
+bus (org.freedesktop.Notifications at /org/freedesktop/Notifications, as
+freedesktop.org's desktop notifications standard, version 1.2, defines it):
+records every call it gets as a JSON line and answers as a server does.
 
     notification_server.py RECORD_FILE
 
