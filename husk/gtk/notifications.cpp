@@ -54,15 +54,20 @@ bool DesktopNotifications::allows(std::string_view url) const {
   return sites_.includes && sites_.includes(url);
 }
 
-void DesktopNotifications::add_refusal_script(WebKitUserContentManager* content) const {
+void DesktopNotifications::add_page_scripts(WebKitUserContentManager* content) const {
   std::vector<const char*> patterns;
   for (const auto& pattern : sites_.service_patterns) patterns.push_back(pattern.c_str());
   patterns.push_back(nullptr);
-  const std::string source(js::notification_refusal);
-  g_autoptr(WebKitUserScript) script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+  const std::string bounds(js::notification_bounds);
+  const std::string refusal(js::notification_refusal);
+  g_autoptr(WebKitUserScript) service =
+      webkit_user_script_new(bounds.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, patterns.data(), nullptr);
+  g_autoptr(WebKitUserScript) others =
+      webkit_user_script_new(refusal.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, patterns.data());
-  webkit_user_content_manager_add_script(content, script);
+  webkit_user_content_manager_add_script(content, service);
+  webkit_user_content_manager_add_script(content, others);
 }
 
 bool DesktopNotifications::answer_query(WebKitPermissionStateQuery* query) const {

@@ -36,9 +36,11 @@ class DesktopNotifications {
 
   // Whether the page at `url` may show notifications.
   bool allows(std::string_view url) const;
-  // Into every frame of a view's documents but the service's: the script
-  // by which such a page reads that it may not notify.
-  void add_refusal_script(WebKitUserContentManager* content) const;
+  // Into every frame of a view's documents: in the service's, the script
+  // that cuts a notification's texts before the engine copies them into the
+  // program; in every other site's, the one by which such a page reads that
+  // it may not notify.
+  void add_page_scripts(WebKitUserContentManager* content) const;
   // A page's navigator.permissions.query() for notifications: "granted"
   // for the service's pages, "denied" for the rest (which the engine hands
   // the page as "prompt"; the script above answers for those). False for

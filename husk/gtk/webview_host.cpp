@@ -102,7 +102,7 @@ WebviewHost::WebviewHost(AppHost& app_host, const WindowConfig& config,
 
   gtk::open_bridge_channel(content.get());
   gtk::add_page_scripts(content.get(), gtk::page_bridge_script(window_label, label), app.plugins());
-  app.notifications().add_refusal_script(content.get());
+  app.notifications().add_page_scripts(content.get());
   connect_engine_signals(view);
   gtk::offer_media_devices(view);
   gtk::claim_pinches(view);

@@ -14,6 +14,7 @@ import pytest
 
 from harness import CONFIG, wait_until
 from pages import report_of, start, visible_windows
+from test_bridge import peak_rss_kib, reset_peak_rss, settled_rss_kib
 from test_installed import no_session_bus
 
 SERVER = os.path.join(os.path.dirname(__file__), "tools", "notification_server.py")
@@ -262,3 +263,33 @@ def test_page_text_and_the_number_kept_are_bounded(launch, site, server, env):
     assert shown == [f"Many {i}" for i in range(300 - len(shown), 300)]
     # The page hears that the others went.
     report_of(site, "close", title="Many 0")
+
+
+HUGE_TEXTS = """<!doctype html><meta charset="utf-8"><script src="/bridge/probe.js"></script>
+<script>
+  // A title and a body of 64 Mi characters each, once the test has measured
+  // the program: the engine copies whatever the page hands it.
+  probe.report({ kind: "ready" });
+  probe.waitFor("/notifications/go").then(() => {
+    const huge = "T".repeat(64 * 1024 * 1024);
+    new Notification(huge, { body: huge.replace(/T/g, "B") });
+    probe.report({ kind: "sent" });
+  });
+</script>"""
+
+
+def test_huge_texts_cost_the_program_nothing(launch, site, server, env):
+    # A 64 MiB title and body once raised the program's peak by 450 MB
+    # before it kept 120 and 600 characters of them.
+    site.route("/notifications/huge.html", HUGE_TEXTS)
+    app = start(launch, site, "/notifications/huge.html", env=env)
+    report_of(site, "ready")
+    before = settled_rss_kib(app.pid)
+    reset_peak_rss(app.pid)
+    site.route("/notifications/go", "go", content_type="text/plain")
+    report_of(site, "sent", timeout=60)
+    notify = server.wait("the huge notification",
+                         lambda c: c["call"] == "Notify" and c["summary"].startswith("TTT"))
+    peak = peak_rss_kib(app.pid)
+    assert notify["summary"] == "T" * 119 + "…" and notify["body"] == "B" * 599 + "…"
+    assert peak - before <= 16 * 1024, f"the program's peak rose by {(peak - before) / 1024:.1f} MB"
