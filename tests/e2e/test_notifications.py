@@ -268,28 +268,44 @@ def test_page_text_and_the_number_kept_are_bounded(launch, site, server, env):
 HUGE_TEXTS = """<!doctype html><meta charset="utf-8"><script src="/bridge/probe.js"></script>
 <script>
   // A title and a body of 64 Mi characters each, once the test has measured
-  // the program: the engine copies whatever the page hands it.
+  // the program: the engine copies whatever the page hands it. Then on to
+  // ?then=, when given.
   probe.report({ kind: "ready" });
   probe.waitFor("/notifications/go").then(() => {
     const huge = "T".repeat(64 * 1024 * 1024);
-    new Notification(huge, { body: huge.replace(/T/g, "B") });
-    probe.report({ kind: "sent" });
+    const notification = new Notification(huge, { body: huge.replace(/T/g, "B") });
+    const settled = (event) => {
+      probe.report({ kind: "settled", event: event.type }).then(() => {
+        const then = new URLSearchParams(location.search).get("then");
+        if (then) location.href = then;
+      });
+    };
+    notification.onshow = settled;
+    notification.onerror = settled;
   });
 </script>"""
 
 
-def test_huge_texts_cost_the_program_nothing(launch, site, server, env):
-    # A 64 MiB title and body once raised the program's peak by 450 MB
-    # before it kept 120 and 600 characters of them.
+@pytest.mark.parametrize("origin", ["", OTHER], ids=["the service", "another site"])
+def test_huge_texts_cost_the_program_nothing(launch, site, server, env, origin):
+    # A 64 MiB title and body from the service's page once raised the
+    # program's peak by 450 MB before it kept 120 and 600 characters of them.
+    # Another site's never reach it; the service's notification after it
+    # shows that nothing of it arrived before.
     site.route("/notifications/huge.html", HUGE_TEXTS)
-    app = start(launch, site, "/notifications/huge.html", env=env)
+    then = quote(site.base + page([["Sentinel", "", ""]], at_once=1)) if origin else ""
+    app = start(launch, site, f"{origin}/notifications/huge.html?then={then}", env=env)
     report_of(site, "ready")
     before = settled_rss_kib(app.pid)
     reset_peak_rss(app.pid)
     site.route("/notifications/go", "go", content_type="text/plain")
-    report_of(site, "sent", timeout=60)
-    notify = server.wait("the huge notification",
-                         lambda c: c["call"] == "Notify" and c["summary"].startswith("TTT"))
+    if origin:
+        assert report_of(site, "settled", timeout=60)["event"] == "error"
+        server.wait_notify("Sentinel")
+        assert [c["summary"] for c in server.calls("Notify")] == ["Sentinel"]
+    else:
+        assert report_of(site, "settled", timeout=60)["event"] == "show"
+        notify = server.wait("the huge notification", lambda c: c["call"] == "Notify")
+        assert notify["summary"] == "T" * 119 + "…" and notify["body"] == "B" * 599 + "…"
     peak = peak_rss_kib(app.pid)
-    assert notify["summary"] == "T" * 119 + "…" and notify["body"] == "B" * 599 + "…"
     assert peak - before <= 16 * 1024, f"the program's peak rose by {(peak - before) / 1024:.1f} MB"
