@@ -75,3 +75,23 @@ def wait_toplevel(app, title):
 def wait_main_window_alone(app, what):
     """Waits until the program shows its main window alone again."""
     wait_until(lambda: visible_windows(app) == [app.window], 10, 0.1, what)
+
+
+def wait_brought_forward(app, other):
+    """Waits until `app`'s window, which `other`'s window covered and had the
+    focus from, has been brought forward as the display does it: with the
+    focus, or, where the compositor keeps the focus where it is, marked as
+    asking for attention (the program asked, with the token it was given).
+    Under X11 there is no window manager: the program raises its window
+    itself; a compositor stacks by its own rules (sway raises no activated
+    window)."""
+    screen = app.screen
+    if not screen.activation_focuses():
+        wait_until(lambda: screen.urgent(app.window), 10, 0.1, "the window to ask for attention")
+        assert screen.focused_window() == other.window
+    else:
+        wait_until(lambda: screen.focused_window() == app.window, 10, 0.1,
+                   "the window to take the focus")
+    if screen.kind == "x11":
+        order = screen.stacking()
+        assert order.index(app.window) > order.index(other.window)

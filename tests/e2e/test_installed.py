@@ -7,8 +7,8 @@ import re
 import pytest
 
 from debian_package import APP_ID, DESKTOP, desktop_entry, run
-from harness import SessionBus, wait_until
-from pages import start
+from harness import SessionBus
+from pages import start, wait_brought_forward
 
 
 # ---- the unpacked program ----
@@ -81,20 +81,7 @@ def test_second_start_raises_the_running_window_and_exits_zero(launch, site, bas
     second = launch(env=dict(base_env, **screen.launcher_env()))
     assert second.wait_exit(timeout=20) == 0
     assert second.stdout() == ""
-    if not screen.activation_focuses():
-        # The compositor keeps the focus where it is and marks the running
-        # window as asking for attention: the program asked, with the token.
-        wait_until(lambda: screen.urgent(first.window), 10, 0.1,
-                   "the running window to ask for attention")
-        assert screen.focused_window() == other.window
-    else:
-        wait_until(lambda: screen.focused_window() == first.window, 10, 0.1,
-                   "the running window to take the focus")
-    if screen.kind == "x11":
-        # With no window manager the program raises its window itself; a
-        # compositor stacks by its own rules (sway raises no activated window).
-        order = screen.stacking()
-        assert order.index(first.window) > order.index(other.window)
+    wait_brought_forward(first, other)
     assert first.proc.poll() is None
     # Still one window of the first program: it showed what it had.
     assert screen.window_ids(first.pid) == [first.window]

@@ -13,7 +13,7 @@ from urllib.parse import quote
 import pytest
 
 from harness import CONFIG, wait_until
-from pages import report_of, start, visible_windows
+from pages import report_of, start, visible_windows, wait_brought_forward
 from test_bridge import peak_rss_kib, reset_peak_rss, settled_rss_kib
 from test_installed import no_session_bus
 
@@ -171,17 +171,7 @@ def test_click_raises_the_window_and_reaches_the_page(launch, site, server, env,
     token = screen.launcher_env().get("XDG_ACTIVATION_TOKEN", "-")
     server.invoke(mail["id"], token)
     report_of(site, "click", title="Mail")
-    if not screen.activation_focuses():
-        # The compositor keeps the focus where it is and marks our window as
-        # asking for attention: the program asked, with the server's token.
-        wait_until(lambda: screen.urgent(first.window), 10, 0.1,
-                   "the window to ask for attention")
-    else:
-        wait_until(lambda: screen.focused_window() == first.window, 10, 0.1,
-                   "the window to take the focus")
-    if screen.kind == "x11":
-        order = screen.stacking()
-        assert order.index(first.window) > order.index(other.window)
+    wait_brought_forward(first, other)
 
 
 def activate(env, target):
