@@ -149,17 +149,18 @@ bool NotificationBook::close(std::uint64_t id, Clock::time_point now) {
   return true;
 }
 
+void NotificationBook::take(const std::string& desktop_id, std::vector<std::string>& taken) {
+  taken.push_back(desktop_id);
+  sent_.erase(desktop_id);
+}
+
 std::vector<std::string> NotificationBook::due(Clock::time_point now) {
   std::vector<std::string> due;
-  for (auto it = leaving_.begin(); it != leaving_.end();) {
-    if (it->second.due <= now) {
-      due.push_back(it->first);
-      sent_.erase(it->first);
-      it = leaving_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(leaving_, [&](const auto& item) {
+    if (item.second.due > now) return false;
+    take(item.first, due);
+    return true;
+  });
   return due;
 }
 
@@ -172,25 +173,17 @@ std::optional<NotificationBook::Clock::time_point> NotificationBook::next_due() 
 
 std::vector<std::string> NotificationBook::page_gone(std::string_view page) {
   std::vector<std::string> gone;
-  for (auto it = live_.begin(); it != live_.end();) {
-    if (it->second.page == page) {
-      gone.push_back(it->second.desktop_id);
-      sent_.erase(it->second.desktop_id);
-      it = live_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(live_, [&](const auto& item) {
+    if (item.second.page != page) return false;
+    take(item.second.desktop_id, gone);
+    return true;
+  });
   // Those already leaving go now too.
-  for (auto it = leaving_.begin(); it != leaving_.end();) {
-    if (it->second.page == page) {
-      gone.push_back(it->first);
-      sent_.erase(it->first);
-      it = leaving_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(leaving_, [&](const auto& item) {
+    if (item.second.page != page) return false;
+    take(item.first, gone);
+    return true;
+  });
   return gone;
 }
 

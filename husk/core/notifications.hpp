@@ -108,6 +108,8 @@ class NotificationBook {
   };
   std::optional<std::string> reusable_id(std::string_view page, std::string_view tag);
   void leave(const Entry& entry, Clock::time_point now);
+  // Adds `desktop_id` to `taken`, forgetting when it was sent.
+  void take(const std::string& desktop_id, std::vector<std::string>& taken);
 
   std::size_t capacity_;
   std::uint64_t shown_ = 0;
